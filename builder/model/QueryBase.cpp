@@ -1,0 +1,157 @@
+#include "builder/model/QueryBase.h"
+#include "builder/model/ControlInterfaces.h"
+#include "builder/model/MenuItemData.h"
+#include "builder/model/ScopeExit.h"
+#include "builder/model/SubQuery.h"
+#include "classlib/Assert.h"
+
+namespace nvqb {
+
+NV_IMPLEMENT_CLASS(TnvQueryBase, TnvQueryBuilderControlOwner)
+
+TnvQueryBase::TnvQueryBase(TnvQueryBuilderControlOwner *parent, TnvQueryBuilderModel *queryBuilder)
+    : TnvQueryBuilderControlOwner(parent, nullptr, queryBuilder)
+{
+    // The statement this member belongs to; a statement settles itself.
+    for (TnvQueryBuilderControlOwner *p = parent; p; p = p->Parent()) {
+        if (auto *subQuery = As<TnvSubQuery>(p)) {
+            FOwningSubQuery = subQuery;
+            break;
+        }
+    }
+}
+
+void TnvQueryBase::Destroy()
+{
+    SetParentQuery(nullptr);
+    FUnionNode.reset();
+    TnvQueryBuilderControlOwner::Destroy();
+}
+
+void TnvQueryBase::Notification(TComponent *component, TOperation operation)
+{
+    TnvQueryBuilderControlOwner::Notification(component, operation);
+    if (operation == opRemove && component == FParentGroup)
+        FParentGroup = nullptr;
+}
+
+qsizetype TnvQueryBase::IndexInGroup() const { return FParentGroup ? FParentGroup->IndexOf(this) : -1; }
+
+void TnvQueryBase::SetParentQuery(TnvUnionGroup *group)
+{
+    if (group == FParentGroup)
+        return;
+    TnvUnionGroup *old = FParentGroup;
+    if (old) {
+        old->FMembers.removeOne(this);
+        RemoveFreeNotification(old);
+    }
+    FParentGroup = group;
+    // The member leaves the old group's update tree before the old group
+    // runs its steps, so a member on its way out never runs its own.
+    SetUpdateParent(group);
+    if (old && !old->IsDestroying())
+        old->NotifySQLUpdated();
+    if (group) {
+        group->FMembers.append(this);
+        FreeNotification(group);
+        group->NotifySQLUpdated();
+        if (FOwningSubQuery)
+            FOwningSubQuery->RequestAlignUnionNavbar();
+    }
+    if (FOwningSubQuery && !FOwningSubQuery->IsDestroying())
+        FOwningSubQuery->UpdateUnionSubQueriesOrder();
+}
+
+void TnvQueryBase::LoadFromAST(TOwned<TSQLSubQueryExpression> node)
+{
+    FUnionNode = std::move(node);
+    if (ControlsCreated())
+        UpdateUnionOperator();
+}
+
+InvUnionOperatorControl *TnvQueryBase::GetIUnionOperator()
+{
+    return dynamic_cast<InvUnionOperatorControl *>(GetUnionOperator());
+}
+
+void TnvQueryBase::UpdateUnionOperator()
+{
+    TnvModelControl *control = GetUnionOperator();
+    if (!control)
+        return;
+    const bool visible = FUnionNode && FParentGroup && FParentGroup->IndexOf(this) > 0;
+    control->SetControlVisible(visible);
+    if (!visible)
+        return;
+    if (auto *op = dynamic_cast<InvUnionOperatorControl *>(control)) {
+        op->SetUnionOperator(FUnionNode->UnionOperator);
+        op->SetAll(FUnionNode->UnionAll);
+    }
+}
+
+void TnvQueryBase::SetUnionOperatorEvent(TObject *sender)
+{
+    const auto *item = As<TnvMenuItemData>(sender);
+    if (!item || !FUnionNode)
+        return;
+    const QString caption = item->Caption();
+    QString current = FUnionNode->UnionOperator;
+    if (FUnionNode->UnionAll)
+        current += QStringLiteral(" All");
+    if (caption.toUpper() == current.toUpper())
+        return;
+    const bool all = caption.toUpper().contains(QStringLiteral(" ALL"));
+    QString text = caption;
+    text.remove(QStringLiteral(" ALL"), Qt::CaseInsensitive);
+    auto bracket = UpdateBracket(this);
+    FUnionNode->UnionOperator = text;
+    FUnionNode->UnionAll = all;
+    NotifySQLUpdated();
+    if (ControlsCreated())
+        if (InvUnionOperatorControl *op = GetIUnionOperator()) {
+            op->SetUnionOperator(text);
+            op->SetAll(all);
+        }
+}
+
+void TnvQueryBase::InsertNear(TnvQueryBase *member, bool after)
+{
+    if (!member || member == this || !FParentGroup)
+        return;
+    TnvUnionGroup *group = FParentGroup;
+    auto bracket = UpdateBracket(group);
+    if (member->ParentQuery() != group)
+        member->SetParentQuery(group);
+    group->FMembers.removeOne(member);
+    const qsizetype index = group->FMembers.indexOf(this) + (after ? 1 : 0);
+    group->FMembers.insert(index, member);
+    NotifySQLUpdated();
+    group->NotifySQLUpdated();
+    if (FOwningSubQuery) {
+        FOwningSubQuery->UpdateUnionSubQueriesOrder();
+        FOwningSubQuery->RequestAlignUnionNavbar();
+    }
+}
+
+void TnvQueryBase::InsertAfter(TnvQueryBase *member) { InsertNear(member, true); }
+
+void TnvQueryBase::InsertBefore(TnvQueryBase *member) { InsertNear(member, false); }
+
+void TnvQueryBase::CreateControl()
+{
+    const bool created = !ControlsCreated();
+    TnvQueryBuilderControlOwner::CreateControl();
+    // A new operator mark shows what the member's node says.
+    if (created && ControlsCreated())
+        UpdateUnionOperator();
+}
+
+void TnvQueryBase::GetASTChildren(TastNodeRefList &list)
+{
+    TnvQueryBuilderControlOwner::GetASTChildren(list);
+    if (FUnionNode)
+        list.append(FUnionNode.get());
+}
+
+} // namespace nvqb
