@@ -1,0 +1,37 @@
+#pragma once
+// Random SELECT statements over the tables of the meaning database, each
+// made from its seed and number alone, so any one of a series can be made
+// again by itself.
+//
+// What they hold: inner, LEFT, RIGHT, FULL, CROSS and comma joins mixed and
+// nested in bracketed groups; ON conditions over both sides, one side, only
+// the tables before, or no table at all, with constants, ANDs and ORs;
+// self-joins of one table under aliases with t.* items; WHERE; GROUP BY
+// with aggregates and HAVING; ORDER BY on columns, on aliases (some named
+// like columns) and on either in brackets; UNION, UNION ALL, EXCEPT and
+// INTERSECT with bracketed parts.
+//
+// Every statement is valid SQL-92, which SQLite runs once two readings of
+// its own are translated (see StatementText.h). An ON condition names only
+// tables of its own bracket level that stand at or before it and after the
+// last comma before it: SQL-92 joins the comma-separated references of a
+// FROM clause last. INTERSECT stands only before every other operator
+// of its level, so that no reading of its precedence changes the rows.
+#include <QString>
+#include <QtGlobal>
+
+namespace nvqb::meaning {
+
+enum class TStatementShape {
+    // Anything the generator makes.
+    Any,
+    // One block, never a union.
+    SingleBlock,
+    // A union of two to four parts.
+    Union,
+};
+
+// Statement Index of the series Seed.
+QString GenerateStatement(quint64 seed, quint64 index, TStatementShape shape = TStatementShape::Any);
+
+} // namespace nvqb::meaning
