@@ -83,13 +83,13 @@ protected:
         model->SetSyncSQL(sql);
         return model->SQL();
     }
-    QString ReferenceText(const QString &sql)
+    QString ReferenceText(const QString &sql, int rightMargin = 30)
     {
         TOwned<TnvQueryBuilderModel> model = Create<TnvQueryBuilderModel>();
         model->SetSyntaxProvider(&Syntax);
         model->SetSyncSQL(sql);
         TOwned<TnvSQLBuilderPlainText> text = Create<TnvSQLBuilderPlainText>();
-        text->SetRightMargin(30);
+        text->SetRightMargin(rightMargin);
         text->SetQueryBuilder(model.get());
         return text->SQL();
     }
@@ -146,7 +146,20 @@ TEST_F(PlainConstructionTest, SQLTextComponentWorksAloneAndLinked)
     TOwned<TnvQueryBuilderModel> model = Create<TnvQueryBuilderModel>();
     model->SetSyntaxProvider(&Syntax);
     EachOrdinaryWay<TnvSQLBuilderPlainText>([&](TnvSQLBuilderPlainText &text) {
-        // Its format before any query builder is linked.
+        // Linked before anything else is called on it, it raises its event
+        // at once and the handler reads the query builder's query.
+        QStringList heard;
+        text.OnSQLUpdated = [&](TObject *sender) {
+            EXPECT_EQ(sender, &text);
+            heard << text.SQL();
+        };
+        model->SetSyncSQL(JoinSQL);
+        text.SetQueryBuilder(model.get());
+        EXPECT_EQ(heard, QStringList({ReferenceText(JoinSQL, reference->RightMargin())}));
+        text.SetQueryBuilder(nullptr);
+        heard.clear();
+
+        // Its format without a query builder.
         EXPECT_EQ(text.RightMargin(), reference->RightMargin());
         EXPECT_EQ(text.KeywordFormat(), reference->KeywordFormat());
         EXPECT_EQ(text.QuoteAllIdentifiers(), reference->QuoteAllIdentifiers());
@@ -158,12 +171,9 @@ TEST_F(PlainConstructionTest, SQLTextComponentWorksAloneAndLinked)
         text.SetExpressionsSubQueryFormat(reference->ExpressionsSubQueryFormat());
         text.SetFromSubQueryFormat(reference->FromSubQueryFormat());
         EXPECT_EQ(text.SQL(), QString());
+        // Formats equal to its own change nothing.
+        EXPECT_TRUE(heard.isEmpty());
 
-        QStringList heard;
-        text.OnSQLUpdated = [&](TObject *sender) {
-            EXPECT_EQ(sender, &text);
-            heard << text.SQL();
-        };
         text.BeginUpdate();
         EXPECT_TRUE(text.IsUpdating());
         text.SetRightMargin(30);
@@ -269,12 +279,14 @@ TEST_F(PlainConstructionTest, QueryBuilderAndItsComponentPartInEitherOrder)
     };
     auto use = [&](TnvQueryBuilderModel &model, TnvSQLBuilderPlainText &text) {
         QStringList heard;
-        text.SetRightMargin(30);
         text.OnSQLUpdated = [&](TObject *) { heard << text.SQL(); };
         model.SetSyntaxProvider(&Syntax);
+        // Linking raises the event at once, with nothing else called on
+        // either before; the handler reads the text.
         text.SetQueryBuilder(&model);
+        text.SetRightMargin(30);
         model.SetSyncSQL(DerivedSQL);
-        EXPECT_EQ(heard, QStringList({QStringLiteral("Select *"), expected}));
+        EXPECT_EQ(heard, QStringList({QStringLiteral("Select *"), QStringLiteral("Select *"), expected}));
     };
     {
         TComponentFirst host;
