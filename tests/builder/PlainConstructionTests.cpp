@@ -6,11 +6,17 @@
 #include "adoprovider/OdbcConnection.h"
 #include "adoprovider/OdbcDataset.h"
 #include "builder/controls/QueryBuilder.h"
+#include "builder/model/Datasource.h"
+#include "builder/model/DatasourceGroup.h"
+#include "builder/model/Link.h"
 #include "builder/model/Parameters.h"
 #include "builder/model/Query.h"
 #include "builder/model/QueryBuilderModel.h"
 #include "builder/model/QueryStatistics.h"
 #include "builder/model/SQLTextBuilder.h"
+#include "builder/model/SelectItem.h"
+#include "builder/model/SelectList.h"
+#include "builder/model/UnionSubQuery.h"
 #include "classlib/MemoryDataset.h"
 #include "sql92/SQL92SyntaxProvider.h"
 #include "sqlmodel/metadata/MetadataContainer.h"
@@ -26,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <type_traits>
 
 using namespace nvqb;
 
@@ -66,6 +73,18 @@ template <class T, class F, class... Args> void EachOrdinaryWay(F use, Args... a
         use(host.Member);
     }
 }
+
+// The nodes of the query model are made only by the query builder, which
+// completes them in their parent: a host cannot make one on its own.
+static_assert(!std::is_constructible_v<TnvQuery, TnvQueryBuilderModel *>);
+static_assert(!std::is_constructible_v<TnvSubQuery, TnvQueryBuilderControlOwner *, TnvQueryBuilderModel *>);
+static_assert(!std::is_constructible_v<TnvUnionSubQuery, TnvSubQuery *, TnvQueryBuilderModel *>);
+static_assert(!std::is_constructible_v<TnvDataSourceObject, TnvDatasourceGroup *, TnvDatasourceGroup *,
+                                       TnvQueryBuilderModel *>);
+static_assert(!std::is_constructible_v<TnvDatasourceGroup, TnvUnionSubQuery *, TnvQueryBuilderModel *>);
+static_assert(!std::is_constructible_v<TnvLink, TnvDatasourceGroup *, TnvQueryBuilderModel *>);
+static_assert(!std::is_constructible_v<TnvSelectList, TnvUnionSubQuery *, TnvQueryBuilderModel *>);
+static_assert(!std::is_constructible_v<TnvSelectItem, TnvSelectList *, TnvQueryBuilderModel *>);
 
 const QString JoinSQL = QStringLiteral("select o.id, c.name from orders o inner join customers c on c.id = o.cust_id "
                                        "where o.total > :least");
