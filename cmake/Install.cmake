@@ -41,6 +41,11 @@ install(CODE "
   include([[${PROJECT_SOURCE_DIR}/cmake/InstallHeaders.cmake]])
 ")
 
+# The schema of the metadata XML document, which saved documents name, beside
+# the header of the container that writes and reads them.
+install(FILES ${PROJECT_SOURCE_DIR}/sqlmodel/metadata/nvqb-metadata.xsd
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/nvQueryBuilder/sqlmodel/metadata)
+
 set(_nvqb_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/nvQueryBuilder)
 install(EXPORT nvQueryBuilderTargets
   NAMESPACE nvQueryBuilder::

@@ -10,6 +10,8 @@ packages=(
   unixodbc-dev odbcinst libsqliteodbc odbc-postgresql
   libarchive-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libpg-query-dev
+  # the tests validate saved metadata documents against the shipped schema
+  libxml2-dev
   postgresql
 )
 

@@ -54,12 +54,16 @@ TnvDatasource *DatasourceOfFromSource(const TastNodeBase *source);
 
 class TnvDatasourceBase : public TnvQueryBuilderControlOwner {
     NV_DECLARE_CLASS(TnvDatasourceBase)
-public:
+protected:
+    // Made only through NewModelNode (see TnvQueryBuilderControlOwner).
+    friend class TnvQueryBuilderControlOwner;
     // Owner and parent are either the same union part (a top-level FROM
     // group) or the root group and the group whose item list takes the
     // element (it joins that list once complete).
     TnvDatasourceBase(TnvQueryBuilderControlOwner *owner, TnvQueryBuilderControlOwner *parent,
                       TnvQueryBuilderModel *queryBuilder);
+
+public:
     ~TnvDatasourceBase() override;
 
     void AfterConstruction() override;
@@ -139,8 +143,12 @@ private:
 
 class TnvDatasource : public TnvDatasourceBase {
     NV_DECLARE_CLASS(TnvDatasource)
-public:
+protected:
+    // Made only through NewModelNode (see TnvQueryBuilderControlOwner).
+    friend class TnvQueryBuilderControlOwner;
     TnvDatasource(TnvDatasourceGroup *rootGroup, TnvDatasourceGroup *parentGroup, TnvQueryBuilderModel *queryBuilder);
+
+public:
     ~TnvDatasource() override;
 
     TnvDatasourceType DatasourceType() const { return FDatasourceType; }
@@ -238,9 +246,12 @@ private:
 
 class TnvDataSourceObject : public TnvDatasource {
     NV_DECLARE_CLASS(TnvDataSourceObject)
-public:
+protected:
+    // Made only through NewModelNode (see TnvQueryBuilderControlOwner).
+    friend class TnvQueryBuilderControlOwner;
     using TnvDatasource::TnvDatasource;
 
+public:
     // The object's name in the node; nil without one.
     TSQLDatabaseObject *GetDatabaseObject() const;
     // "c (dbo.Customers)" with an alias, "Customers (dbo)" without one.
@@ -249,10 +260,13 @@ public:
 
 class TnvDataSourceQuery : public TnvDatasource {
     NV_DECLARE_CLASS(TnvDataSourceQuery)
-public:
+protected:
+    // Made only through NewModelNode (see TnvQueryBuilderControlOwner).
+    friend class TnvQueryBuilderControlOwner;
     TnvDataSourceQuery(TnvDatasourceGroup *rootGroup, TnvDatasourceGroup *parentGroup,
                        TnvQueryBuilderModel *queryBuilder);
 
+public:
     // The sub-query that edits the derived table's SELECT; nil once freed.
     TnvSubQuery *SubQuery() const { return FSubQuery.get(); }
     bool IsLoading() const { return FLoading; }

@@ -23,7 +23,9 @@ class TSQLFromClause;
 
 class TnvDatasourceGroup : public TnvDatasourceBase {
     NV_DECLARE_CLASS(TnvDatasourceGroup)
-public:
+protected:
+    // Made only through NewModelNode (see TnvQueryBuilderControlOwner).
+    friend class TnvQueryBuilderControlOwner;
     // The top-level group of a union part: its own root, with an empty FROM
     // clause.
     TnvDatasourceGroup(TnvUnionSubQuery *unionSubQuery, TnvQueryBuilderModel *queryBuilder);
@@ -31,6 +33,8 @@ public:
     // once complete), with an empty FROM item.
     TnvDatasourceGroup(TnvDatasourceGroup *rootGroup, TnvDatasourceGroup *parentGroup,
                        TnvQueryBuilderModel *queryBuilder);
+
+public:
     ~TnvDatasourceGroup() override;
 
     TnvDatasourceGroup *RootGroup() const { return FRootGroup; }

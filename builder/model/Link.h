@@ -40,9 +40,13 @@ TOwned<TSQLExpressionItem> SplitJoinCondition(TOwned<TSQLExpressionItem> conditi
 
 class TnvLink : public TnvQueryBuilderControlOwner {
     NV_DECLARE_CLASS(TnvLink)
-public:
+protected:
+    // Made only through NewModelNode (see TnvQueryBuilderControlOwner).
+    friend class TnvQueryBuilderControlOwner;
     // A link of the group; its model parent is the union part's root group.
     TnvLink(TnvDatasourceGroup *group, TnvQueryBuilderModel *queryBuilder);
+
+public:
     ~TnvLink() override;
 
     // Registers in the group.

@@ -15,9 +15,12 @@ namespace nvqb {
 
 class TnvQuery : public TnvSubQuery {
     NV_DECLARE_CLASS(TnvQuery)
-public:
+protected:
+    // Made only through NewModelNode (see TnvQueryBuilderControlOwner).
+    friend class TnvQueryBuilderControlOwner;
     explicit TnvQuery(TnvQueryBuilderModel *queryBuilder);
 
+public:
     bool GetIsSubQuery() const override { return false; }
 
 protected:

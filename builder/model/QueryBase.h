@@ -21,9 +21,12 @@ struct TnvUnionOperatorText {
 
 class TnvQueryBase : public TnvQueryBuilderControlOwner {
     NV_DECLARE_CLASS(TnvQueryBase)
-public:
+protected:
+    // Made only through NewModelNode (see TnvQueryBuilderControlOwner).
+    friend class TnvQueryBuilderControlOwner;
     TnvQueryBase(TnvQueryBuilderControlOwner *parent, TnvQueryBuilderModel *queryBuilder);
 
+public:
     // The group whose member list holds this member; nil for a statement's
     // top level and for a member taken out of its group.
     TnvUnionGroup *ParentQuery() const { return FParentGroup; }

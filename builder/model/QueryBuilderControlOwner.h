@@ -40,9 +40,13 @@ class TnvSubSelectStatementProxy;
 
 class TnvQueryBuilderControlOwner : public TComponent, public TnvRefTarget {
     NV_DECLARE_CLASS(TnvQueryBuilderControlOwner)
-public:
+protected:
+    // Only the query builder makes nodes (NewModelNode, which completes
+    // them in their parent); a node made on its own would belong nowhere.
     TnvQueryBuilderControlOwner(TnvQueryBuilderControlOwner *parent, TnvQueryBuilderControlOwner *updateParent,
                                 TnvQueryBuilderModel *queryBuilder);
+
+public:
     ~TnvQueryBuilderControlOwner() override;
 
     // Joins the parent's child list.

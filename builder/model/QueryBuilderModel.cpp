@@ -76,6 +76,8 @@ TnvQueryBuilderModel::TnvQueryBuilderModel(TComponent *owner)
     FTreeOptions->RegisterUpdateNotification(TNotifyEvent::Bind<&TnvQueryBuilderModel::TreeOptionsUpdated>(this));
     FTreeOptionsMetadata->RegisterUpdateNotification(
         TNotifyEvent::Bind<&TnvQueryBuilderModel::TreeOptionsUpdated>(this));
+    // No painter class has an empty name: this is the Access-style painter.
+    FLinkPainter = QueryBuilderLinkPainters()->CreateByName(QString(), this);
 }
 
 TnvQueryBuilderModel::~TnvQueryBuilderModel()
@@ -88,15 +90,25 @@ TnvQueryBuilderModel::~TnvQueryBuilderModel()
 void TnvQueryBuilderModel::AfterConstruction()
 {
     TComponent::AfterConstruction();
-    FQuery.reset(TnvQueryBuilderControlOwner::NewModelNode<TnvQuery>(this));
-    auto bracket = UpdateBracket(this);
+    EnsureConstructed();
+}
+
+void TnvQueryBuilderModel::EnsureConstructed() const
+{
+    if (FModelConstructed || FModelDestroyed || IsDestroying())
+        return;
+    // A model made as a plain C++ object completes itself here, from a
+    // member called on it, so a const one changes too.
+    auto *self = const_cast<TnvQueryBuilderModel *>(this);
+    // Set first: the nodes made below reach the model's members.
+    self->FModelConstructed = true;
+    self->FQuery.reset(TnvQueryBuilderControlOwner::NewModelNode<TnvQuery>(self));
+    auto bracket = UpdateBracket(self);
     TOwned<TSQLSelectStatement> empty = Create<TSQLSelectStatement>(FSyntaxProvider);
     FQuery->LoadFromAST(std::move(empty));
-    FCurrentSubquery = FQuery.get();
+    self->FCurrentSubquery = FQuery.get();
     if (TnvUnionSubQuery *member = FQuery->Add())
         FQuery->SetCurrentUnionSubquery(member);
-    // No painter class has an empty name: this is the Access-style painter.
-    FLinkPainter = QueryBuilderLinkPainters()->CreateByName(QString(), this);
 }
 
 void TnvQueryBuilderModel::BeforeDestruction()
@@ -151,6 +163,9 @@ void TnvQueryBuilderModel::SetSyntaxProvider(TnvBaseSyntaxProvider *provider)
 {
     if (provider == FSyntaxProvider)
         return;
+    // The query takes the new dialect as one made with Create<> does.
+    if (provider)
+        EnsureConstructed();
     if (FSyntaxProvider) {
         RemoveFreeNotification(FSyntaxProvider);
         FSyntaxProvider->UnsubscribeFromNotifications(this);
@@ -430,6 +445,7 @@ void TnvQueryBuilderModel::SetSQLMsg()
 
 void TnvQueryBuilderModel::BeginUpdate()
 {
+    EnsureConstructed();
     ++FUpdateCount;
     if (FQuery)
         FQuery->BeginUpdate();
@@ -445,6 +461,7 @@ void TnvQueryBuilderModel::EndUpdate()
 
 void TnvQueryBuilderModel::Clear()
 {
+    EnsureConstructed();
     if (!FQuery)
         return;
     auto bracket = UpdateBracket(this);
@@ -464,6 +481,7 @@ void TnvQueryBuilderModel::PrepareStatement(TSQLSelectStatement *statement)
 
 void TnvQueryBuilderModel::LoadStatement(TOwned<TSQLSelectStatement> statement)
 {
+    EnsureConstructed();
     if (!statement || !FQuery)
         return;
     auto bracket = UpdateBracket(this);
@@ -471,7 +489,11 @@ void TnvQueryBuilderModel::LoadStatement(TOwned<TSQLSelectStatement> statement)
     FQuery->LoadFromAST(std::move(statement));
 }
 
-QString TnvQueryBuilderModel::GetSQL() { return FQuery ? FQuery->GetResultSQL() : QString(); }
+QString TnvQueryBuilderModel::GetSQL()
+{
+    EnsureConstructed();
+    return FQuery ? FQuery->GetResultSQL() : QString();
+}
 
 // ---------------------------------------------------------------------------
 // SQL out: the result statement, its statistics and parameters, and the
@@ -543,6 +565,7 @@ void TnvQueryBuilderModel::UpdateResult()
 
 void TnvQueryBuilderModel::EnsureResult() const
 {
+    EnsureConstructed();
     if (FResultStale)
         const_cast<TnvQueryBuilderModel *>(this)->UpdateResult();
 }
@@ -585,6 +608,8 @@ void TnvQueryBuilderModel::UpdateTreePosition(TnvQueryBuilderControlOwner *) {}
 
 void TnvQueryBuilderModel::AddSQLBuilder(TnvBaseSQLBuilder *builder)
 {
+    // The component hears of the first query once, when it is linked.
+    EnsureConstructed();
     if (builder && !FModelDestroyed && !FSQLBuilders.contains(builder))
         FSQLBuilders.append(builder);
 }
@@ -842,6 +867,7 @@ void TnvQueryBuilderModel::DoDragDrop(QObject *source, int x, int y)
 
 void TnvQueryBuilderModel::CreateControls()
 {
+    EnsureConstructed();
     if (FControlsCreated || !FQuery || FModelDestroyed)
         return;
     FControlsCreated = true;

@@ -9,9 +9,10 @@
 // needs (showing a menu, the tab captions) are virtual operations that the
 // widget overrides. Headless, it loads and prints queries.
 //
-// Make it with Create<> (a class deriving from it calls AfterConstruction
-// once it is complete): the root query is made there, where the virtual
-// operations of the derived class are reached.
+// Make it as any C++ object (on the stack, with new, with std::make_unique,
+// as a member) or with Create<>. The root query is made where the virtual
+// operations of a derived class are reached: in AfterConstruction, which
+// Create<> calls, or else on first use.
 #include "builder/model/AddObjectFormOptions.h"
 #include "builder/model/ControlFactory.h"
 #include "builder/model/MetadataTreeOptions.h"
@@ -89,7 +90,8 @@ public:
     explicit TnvQueryBuilderModel(TComponent *owner = nullptr);
     ~TnvQueryBuilderModel() override;
 
-    // Creates the root query holding one empty SELECT, current.
+    // Creates the root query holding one empty SELECT, current (see
+    // EnsureConstructed).
     void AfterConstruction() override;
     void BeforeDestruction() override;
     // Clears the query, destroys the controls, drops the providers and frees
@@ -255,7 +257,11 @@ public:
     QObject *SQLLoadReceiver() const { return FSQLLoadReceiver; }
 
     // --- The query ----------------------------------------------------------
-    TnvQuery *Query() const { return FQuery.get(); }
+    TnvQuery *Query() const
+    {
+        EnsureConstructed();
+        return FQuery.get();
+    }
     // An empty query: no members but one empty union part.
     void Clear();
     void BeginUpdate();
@@ -347,11 +353,23 @@ public:
     // --- end of layout --------------------------------------------------------
 
     // --- Sub-queries --------------------------------------------------------
-    TnvSubQuery *CurrentSubquery() const { return FCurrentSubquery; }
+    TnvSubQuery *CurrentSubquery() const
+    {
+        EnsureConstructed();
+        return FCurrentSubquery;
+    }
     void SetCurrentSubquery(TnvSubQuery *subQuery);
     // Every sub-query of the model (the root query first), in order of making.
-    qsizetype GetSubQueriesCount() const { return FSubQueries.size(); }
-    TnvSubQuery *GetSubQueries(qsizetype index) const { return FSubQueries.at(index); }
+    qsizetype GetSubQueriesCount() const
+    {
+        EnsureConstructed();
+        return FSubQueries.size();
+    }
+    TnvSubQuery *GetSubQueries(qsizetype index) const
+    {
+        EnsureConstructed();
+        return FSubQueries.at(index);
+    }
     void RegisterSubQuery(TnvSubQuery *subQuery);
     void UnregisterSubQuery(TnvSubQuery *subQuery);
     // Lets the host change the caption of a sub-query's page through
@@ -405,6 +423,11 @@ protected:
     virtual void DoPopupMenu(const QPoint &point);
 
 private:
+    // The second phase of construction, once: the root query. Without
+    // Create<> it runs on the first call that needs the query, when the
+    // whole object, a derived class included, exists; never once the model
+    // is going.
+    void EnsureConstructed() const;
     void AssignSQL(const QString &text, bool sync);
     void PostSQLLoad();
     void GetObjectNames(TClass objectClass, QStringList &names, bool system, QList<TSQLQualifiedName *> *fullNames);
@@ -456,6 +479,7 @@ private:
     QList<TnvSubQuery *> FSubQueries;
     int FUpdateCount = 0;
     bool FControlsCreated = false;
+    bool FModelConstructed = false;
     bool FModelDestroyed = false;
     TnvControlFactory *FControlFactory = nullptr;
     TOwned<TnvMenuItemData> FPopupMenu;

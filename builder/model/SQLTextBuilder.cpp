@@ -22,8 +22,19 @@ TnvBaseSQLBuilder::~TnvBaseSQLBuilder()
 void TnvBaseSQLBuilder::AfterConstruction()
 {
     TComponent::AfterConstruction();
-    FBuilder = CreateSQLBuilder();
-    FBuilder->OnUpdated = TNotifyEvent::Bind<&TnvBaseSQLBuilder::FormatUpdated>(this);
+    Builder();
+}
+
+TSQLBuilder *TnvBaseSQLBuilder::Builder() const
+{
+    // The derived class names the kind, so the builder cannot be made in
+    // the constructor.
+    if (!FBuilder) {
+        FBuilder = CreateSQLBuilder();
+        FBuilder->OnUpdated =
+            TNotifyEvent::Bind<&TnvBaseSQLBuilder::FormatUpdated>(const_cast<TnvBaseSQLBuilder *>(this));
+    }
+    return FBuilder.get();
 }
 
 void TnvBaseSQLBuilder::BeforeDestruction()
@@ -69,14 +80,15 @@ QString TnvBaseSQLBuilder::SQL() const
     if (!statement)
         return QString();
     const TnvMetadataContainer *container = FQueryBuilder->MetadataContainer();
-    FBuilder->BeginBuild();
+    TSQLBuilder *builder = Builder();
+    builder->BeginBuild();
     // Names in the default database and schemas print without the prefix
     // that the prefix skipping leaves out.
-    FBuilder->SetDefaultDatabaseName(container ? container->DefaultDatabaseName() : nullptr);
-    FBuilder->SetDefaultSchemaNames(container ? container->DefaultSchemaNames() : nullptr);
-    statement->BuildSQL(FBuilder.get(), FBuilder->MainQueryFormat());
-    FBuilder->EndBuild();
-    return FBuilder->ResultSQL();
+    builder->SetDefaultDatabaseName(container ? container->DefaultDatabaseName() : nullptr);
+    builder->SetDefaultSchemaNames(container ? container->DefaultSchemaNames() : nullptr);
+    statement->BuildSQL(builder, builder->MainQueryFormat());
+    builder->EndBuild();
+    return builder->ResultSQL();
 }
 
 void TnvBaseSQLBuilder::SQLUpdated()

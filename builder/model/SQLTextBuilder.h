@@ -21,7 +21,9 @@ public:
     explicit TnvBaseSQLBuilder(TComponent *owner = nullptr);
     ~TnvBaseSQLBuilder() override;
 
-    // Makes the text builder of the derived class.
+    // Makes the text builder of the derived class. A component made without
+    // Create<> (on the stack, with new, as a member) makes it on first use,
+    // once the derived class exists.
     void AfterConstruction() override;
     void BeforeDestruction() override;
 
@@ -34,27 +36,27 @@ public:
     // the argument is the component.
     std::function<void(TObject *sender)> OnSQLUpdated;
 
-    int RightMargin() const { return FBuilder->RightMargin(); }
-    void SetRightMargin(int value) { FBuilder->SetRightMargin(value); }
-    TnvKeywordFormat KeywordFormat() const { return FBuilder->KeywordFormat(); }
-    void SetKeywordFormat(TnvKeywordFormat value) { FBuilder->SetKeywordFormat(value); }
+    int RightMargin() const { return Builder()->RightMargin(); }
+    void SetRightMargin(int value) { Builder()->SetRightMargin(value); }
+    TnvKeywordFormat KeywordFormat() const { return Builder()->KeywordFormat(); }
+    void SetKeywordFormat(TnvKeywordFormat value) { Builder()->SetKeywordFormat(value); }
     // icAll when set, icIfNeed when not.
-    bool QuoteAllIdentifiers() const { return FBuilder->QuoteIdentifiers() == icAll; }
-    void SetQuoteAllIdentifiers(bool value) { FBuilder->SetQuoteIdentifiers(value ? icAll : icIfNeed); }
-    TnvObjectPrefixSkipping ObjectPrefixSkipping() const { return FBuilder->ObjectPrefixSkipping(); }
-    void SetObjectPrefixSkipping(TnvObjectPrefixSkipping value) { FBuilder->SetObjectPrefixSkipping(value); }
+    bool QuoteAllIdentifiers() const { return Builder()->QuoteIdentifiers() == icAll; }
+    void SetQuoteAllIdentifiers(bool value) { Builder()->SetQuoteIdentifiers(value ? icAll : icIfNeed); }
+    TnvObjectPrefixSkipping ObjectPrefixSkipping() const { return Builder()->ObjectPrefixSkipping(); }
+    void SetObjectPrefixSkipping(TnvObjectPrefixSkipping value) { Builder()->SetObjectPrefixSkipping(value); }
     // The formats are the builder's own; the setters copy the given ones.
-    TSQLBuilderSelectFormat *MainQueryFormat() const { return FBuilder->MainQueryFormat(); }
-    void SetMainQueryFormat(const TSQLBuilderSelectFormat *format) { FBuilder->SetMainFmt(format); }
-    TSQLBuilderSelectFormat *ExpressionsSubQueryFormat() const { return FBuilder->ExpressionsSubQueryFormat(); }
-    void SetExpressionsSubQueryFormat(const TSQLBuilderSelectFormat *format) { FBuilder->SetSubFmt(format); }
-    TSQLBuilderSelectFormat *FromSubQueryFormat() const { return FBuilder->FromSubQueryFormat(); }
-    void SetFromSubQueryFormat(const TSQLBuilderSelectFormat *format) { FBuilder->SetDerFmt(format); }
+    TSQLBuilderSelectFormat *MainQueryFormat() const { return Builder()->MainQueryFormat(); }
+    void SetMainQueryFormat(const TSQLBuilderSelectFormat *format) { Builder()->SetMainFmt(format); }
+    TSQLBuilderSelectFormat *ExpressionsSubQueryFormat() const { return Builder()->ExpressionsSubQueryFormat(); }
+    void SetExpressionsSubQueryFormat(const TSQLBuilderSelectFormat *format) { Builder()->SetSubFmt(format); }
+    TSQLBuilderSelectFormat *FromSubQueryFormat() const { return Builder()->FromSubQueryFormat(); }
+    void SetFromSubQueryFormat(const TSQLBuilderSelectFormat *format) { Builder()->SetDerFmt(format); }
 
     // Several property changes inside one bracket raise one event.
-    void BeginUpdate() { FBuilder->BeginUpdate(); }
-    void EndUpdate() { FBuilder->EndUpdate(); }
-    bool IsUpdating() const { return FBuilder->IsUpdating(); }
+    void BeginUpdate() { Builder()->BeginUpdate(); }
+    void EndUpdate() { Builder()->EndUpdate(); }
+    bool IsUpdating() const { return Builder()->IsUpdating(); }
 
     // The query builder's result statement printed with this component's
     // options; empty without query builder or result.
@@ -80,8 +82,10 @@ protected:
 
 private:
     void FormatUpdated(TObject *sender);
+    // The text builder, made on first use.
+    TSQLBuilder *Builder() const;
 
-    TOwned<TSQLBuilder> FBuilder;
+    mutable TOwned<TSQLBuilder> FBuilder;
     TnvQueryBuilderModel *FQueryBuilder = nullptr;
     bool FRaising = false;
     bool FRaiseAgain = false;

@@ -42,8 +42,12 @@ TSQLFromSource *GetDatasourceSyntaxNode(TnvDatasourceBase *datasource);
 
 class TnvSelectItem : public TnvQueryBuilderControlOwner {
     NV_DECLARE_CLASS(TnvSelectItem)
-public:
+protected:
+    // Made only through NewModelNode (see TnvQueryBuilderControlOwner).
+    friend class TnvQueryBuilderControlOwner;
     TnvSelectItem(TnvSelectList *selectList, TnvQueryBuilderModel *queryBuilder);
+
+public:
     ~TnvSelectItem() override;
 
     TnvSelectList *SelectList() const { return FSelectList; }

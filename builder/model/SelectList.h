@@ -34,10 +34,14 @@ class TSQLOrderByClause;
 
 class TnvSelectList : public TnvQueryBuilderControlOwner {
     NV_DECLARE_CLASS(TnvSelectList)
-public:
+protected:
+    // Made only through NewModelNode (see TnvQueryBuilderControlOwner).
+    friend class TnvQueryBuilderControlOwner;
     // The union part is parent and update parent; the list starts with one
     // empty row.
     TnvSelectList(TnvUnionSubQuery *unionSubQuery, TnvQueryBuilderModel *queryBuilder);
+
+public:
     ~TnvSelectList() override;
     void AfterConstruction() override;
 

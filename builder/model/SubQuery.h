@@ -15,9 +15,12 @@ class TnvUnionSubQuery;
 
 class TnvSubQuery : public TnvUnionGroup {
     NV_DECLARE_CLASS(TnvSubQuery)
-public:
+protected:
+    // Made only through NewModelNode (see TnvQueryBuilderControlOwner).
+    friend class TnvQueryBuilderControlOwner;
     TnvSubQuery(TnvQueryBuilderControlOwner *parent, TnvQueryBuilderModel *queryBuilder);
 
+public:
     // Joins the parent sub-query's and the query builder's lists.
     void AfterConstruction() override;
 

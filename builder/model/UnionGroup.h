@@ -15,9 +15,12 @@ class TnvMenuItemData;
 
 class TnvUnionGroup : public TnvQueryBase {
     NV_DECLARE_CLASS(TnvUnionGroup)
-public:
+protected:
+    // Made only through NewModelNode (see TnvQueryBuilderControlOwner).
+    friend class TnvQueryBuilderControlOwner;
     TnvUnionGroup(TnvQueryBuilderControlOwner *parent, TnvQueryBuilderModel *queryBuilder);
 
+public:
     qsizetype GetCount() const { return FMembers.size(); }
     TnvQueryBase *GetItems(qsizetype index) const;
     qsizetype IndexOf(const TnvQueryBase *member) const { return FMembers.indexOf(member); }

@@ -27,9 +27,12 @@ class TastTokenIdentifier;
 
 class TnvUnionSubQuery : public TnvQueryBase {
     NV_DECLARE_CLASS(TnvUnionSubQuery)
-public:
+protected:
+    // Made only through NewModelNode (see TnvQueryBuilderControlOwner).
+    friend class TnvQueryBuilderControlOwner;
     TnvUnionSubQuery(TnvSubQuery *subQuery, TnvQueryBuilderModel *queryBuilder);
 
+public:
     // Makes the select list and the FROM group, joins the statement's list
     // of union parts and becomes current when the statement has none.
     void AfterConstruction() override;

@@ -17,6 +17,7 @@
 #include "demos/window/SampleDatabase.h"
 #include "demos/window/StatisticsPane.h"
 #include "sql92/SQL92SyntaxProvider.h"
+#include "sqlmodel/metadata/MetadataContainer.h"
 #include "sqlmodel/metadata/MetadataFields.h"
 #include "sqlmodel/sql/SQLFromClause.h"
 #include "sqlmodel/sql/SQLStatements.h"
@@ -310,7 +311,9 @@ void TnvDemoWindow::SaveMetadataFile(const QString &fileName)
 
 void TnvDemoWindow::LoadMetadataFile(const QString &fileName)
 {
-    FQueryBuilder->SetMetadataXML(ReadTextFile(fileName));
+    // The file's loader, not the text property: it reads the encoding the
+    // document names and refuses an empty file instead of clearing.
+    FQueryBuilder->MetadataContainer()->LoadFromXMLFile(fileName);
 }
 
 void TnvDemoWindow::SaveLayoutFile(const QString &fileName) { WriteTextFile(fileName, FQueryBuilder->GetLayout()); }

@@ -230,6 +230,8 @@ public:
     void SetXML(const QString &text) { LoadFromXML(text); }
     // Replace or add to the objects. A text or file that cannot be read, or
     // whose root is not "metadata", raises and leaves the container as it was.
+    // A blank text is a document without objects; an empty or blank file is
+    // refused ("Error parsing XML: <file>: ...").
     void LoadFromXML(const QString &text);
     void AddFromXML(const QString &text);
     void LoadFromXMLFile(const QString &fileName);
@@ -247,7 +249,7 @@ protected:
 
 private:
     friend class TnvMetadataXmlReader;
-    void AddFromXMLBytes(const QByteArray &data, bool replace);
+    void ReadXMLFile(const QString &fileName, bool replace);
 
     TnvBaseMetadataProvider *FMetadataProvider = nullptr;
     bool FWorkOffline = false;

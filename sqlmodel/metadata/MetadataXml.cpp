@@ -562,6 +562,11 @@ bool IsBlank(QStringView text)
     return true;
 }
 
+bool IsBlank(const QByteArray &data)
+{
+    return std::all_of(data.begin(), data.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+}
+
 // ---------------------------------------------------------------------------
 // Reader, step 2: records into objects (nothing here can fail on the input)
 
@@ -763,24 +768,31 @@ void TnvMetadataContainer::AddFromXML(const QString &text)
     LoadDocument(this, reader, IsBlank(text), false);
 }
 
-void TnvMetadataContainer::AddFromXMLBytes(const QByteArray &data, bool replace)
+void TnvMetadataContainer::ReadXMLFile(const QString &fileName, bool replace)
 {
+    const QByteArray data = ReadFileBytes(fileName);
     std::optional<QString> decoded;
     if (const QString refused = XmlShapeError(data, MetadataShape, decoded); !refused.isEmpty())
         RaiseBadXML(refused);
+    // A text may be blank (the Metadata property set to nothing clears the
+    // container), a file may not: files are written whole with at least the
+    // root element, so one without a document is a save that failed or
+    // another file, and taking it for no metadata would lose what is loaded.
+    if (decoded ? IsBlank(*decoded) : IsBlank(data))
+        RaiseBadXML(QStringLiteral("%1: %2").arg(fileName, data.isEmpty() ? QStringLiteral("the file is empty")
+                                                                          : QStringLiteral("the file holds only blanks")));
     if (decoded) {
         QXmlStreamReader reader(*decoded);
-        LoadDocument(this, reader, IsBlank(*decoded), replace);
+        LoadDocument(this, reader, false, replace);
         return;
     }
     QXmlStreamReader reader(data);
-    const bool blank = std::all_of(data.begin(), data.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
-    LoadDocument(this, reader, blank, replace);
+    LoadDocument(this, reader, false, replace);
 }
 
-void TnvMetadataContainer::LoadFromXMLFile(const QString &fileName) { AddFromXMLBytes(ReadFileBytes(fileName), true); }
+void TnvMetadataContainer::LoadFromXMLFile(const QString &fileName) { ReadXMLFile(fileName, true); }
 
-void TnvMetadataContainer::AddFromXMLFile(const QString &fileName) { AddFromXMLBytes(ReadFileBytes(fileName), false); }
+void TnvMetadataContainer::AddFromXMLFile(const QString &fileName) { ReadXMLFile(fileName, false); }
 
 void TnvMetadataContainer::LoadFromXMLNode(const QDomElement &element)
 {

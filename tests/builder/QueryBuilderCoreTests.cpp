@@ -422,9 +422,9 @@ TEST_F(QueryBuilderCoreTest, DragEventsComeFromTheCurrentUnionPartOfTheCurrentSu
 
 TEST_F(QueryBuilderCoreTest, WithoutACurrentSubQueryNoDragEventIsRaised)
 {
-    // A model whose construction never completed has no query yet.
+    // A model made as a plain object makes its query on first use; a drag
+    // does not use it, and finds no current sub-query.
     TnvQueryBuilderModel unfinished;
-    ASSERT_EQ(unfinished.CurrentSubquery(), nullptr);
     int raised = 0;
     unfinished.OnDragOver = [&](TObject *, QObject *, int, int, TDragState, bool &) { ++raised; };
     unfinished.OnDragDrop = [&](TObject *, QObject *, int, int) { ++raised; };

@@ -20,6 +20,7 @@
 #include "adoprovider/DataLinkDialog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -368,6 +369,18 @@ TEST_F(SampleDatabaseTest, MetadataAndLayoutFilesComeBack)
     other.LoadLayoutFile(layout);
     EXPECT_EQ(other.QueryBuilder()->SQL(), sql);
     EXPECT_THROW(other.LoadLayoutFile(Dir.filePath(QStringLiteral("missing.qbl"))), Exception);
+
+    // An empty file is refused by name and the metadata stays.
+    const QString empty = Dir.filePath(QStringLiteral("empty.xml"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    try {
+        other.LoadMetadataFile(empty);
+        ADD_FAILURE() << "an empty metadata file loaded";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Error parsing XML: %1: the file is empty").arg(empty));
+    }
+    EXPECT_EQ(other.QueryBuilder()->MetadataContainer()->Count(),
+              Window->QueryBuilder()->MetadataContainer()->Count());
 }
 
 } // namespace nvqb::test

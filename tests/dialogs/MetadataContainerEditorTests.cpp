@@ -544,6 +544,26 @@ TEST_F(MetadataEditorTest, SavedXmlLoadsBackIntoTheWorkingCopy)
     for (qsizetype i = 0; i < editor->WorkingCopy()->Count(); ++i)
         held.append(editor->WorkingCopy()->Items(i));
     EXPECT_EQ(shown, held);
+
+    // An empty or blank file is no document without objects: it is refused
+    // by name and the working copy keeps what it holds.
+    const QString kept = editor->WorkingCopy()->GetXML();
+    const QStringList keptTree = Tree(editor.get());
+    for (const QByteArray &content : {QByteArray(), QByteArray(" \r\n\t")}) {
+        const QString empty = dir.filePath(QStringLiteral("empty.xml"));
+        {
+            QFile out(empty);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(content);
+        }
+        Errors.clear();
+        ASSERT_TRUE(ChooseFile(editor->bLoadFromXML, empty));
+        ASSERT_EQ(Errors.size(), 1);
+        EXPECT_TRUE(Errors[0].startsWith(QStringLiteral("Error parsing XML: ") + empty + QStringLiteral(": the file ")))
+            << Errors[0].toStdString();
+        EXPECT_EQ(editor->WorkingCopy()->GetXML(), kept);
+        EXPECT_EQ(Tree(editor.get()), keptTree);
+    }
     // The edited container never saw any of it.
     EXPECT_EQ(Container->FindTableByFullName(QStringLiteral("sales.customers"))->ShortDescription(), "");
 }

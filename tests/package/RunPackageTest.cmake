@@ -84,13 +84,18 @@ if(STEP STREQUAL "install")
   expect_file("${LIBDIR}/cmake/nvQueryBuilder/nvQueryBuilderConfigVersion.cmake")
   expect_file("include/nvQueryBuilder/builder/controls/QueryBuilder.h")
   expect_file("include/nvQueryBuilder/adoprovider/ADOMetadataProvider.h")
+  # The schema that saved metadata documents name.
+  set(schema "sqlmodel/metadata/nvqb-metadata.xsd")
+  expect_file("include/nvQueryBuilder/${schema}")
   # One folder of the package's name in the include folder, and in it only
-  # the libraries' own headers: no ODBC call table, no test or bench code.
+  # the libraries' own headers and the schema: no ODBC call table, no test
+  # or bench code.
   file(GLOB top RELATIVE "${PREFIX}/include" "${PREFIX}/include/*")
   if(NOT top STREQUAL "nvQueryBuilder")
     message(FATAL_ERROR "the include folder holds more than nvQueryBuilder/: ${top}")
   endif()
   file(GLOB_RECURSE headers RELATIVE "${PREFIX}/include/nvQueryBuilder" "${PREFIX}/include/nvQueryBuilder/*")
+  list(REMOVE_ITEM headers "${schema}")
   foreach(header IN LISTS headers)
     if(header MATCHES "^(tests|bench|demos|installer|designer)/" OR header MATCHES "OdbcApi\\.h$"
        OR NOT header MATCHES "\\.h$")

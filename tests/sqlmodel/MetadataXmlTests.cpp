@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
 
 namespace nvqb::test {
 namespace {
@@ -171,6 +173,73 @@ TEST_F(MetadataXmlTest, RoundTripKeepsEveryProperty)
     EXPECT_EQ(loaded->FindObjectByFullName(QName(p, "Orders").get()), orders);
 }
 
+// The errors of validating the document against the schema the package
+// installs; empty when it is valid.
+std::string SchemaErrors(const QByteArray &document)
+{
+    QStringList errors;
+    auto collect = [](void *context, xmlErrorPtr error) {
+        static_cast<QStringList *>(context)->append(QString::fromUtf8(error->message).trimmed());
+    };
+    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(NVQB_METADATA_SCHEMA);
+    xmlSchemaSetParserStructuredErrors(parser, collect, &errors);
+    xmlSchemaPtr schema = xmlSchemaParse(parser);
+    xmlSchemaFreeParserCtxt(parser);
+    if (!schema)
+        return "the schema does not load: " + errors.join(QStringLiteral("; ")).toStdString();
+    xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt(schema);
+    xmlSchemaSetValidStructuredErrors(validator, collect, &errors);
+    xmlSetStructuredErrorFunc(&errors, collect);
+    if (xmlDocPtr doc = xmlReadMemory(document.constData(), int(document.size()), "metadata.xml", nullptr,
+                                      XML_PARSE_NONET)) {
+        if (xmlSchemaValidateDoc(validator, doc) != 0 && errors.isEmpty())
+            errors << QStringLiteral("invalid");
+        xmlFreeDoc(doc);
+    } else if (errors.isEmpty()) {
+        errors << QStringLiteral("not well-formed");
+    }
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    xmlSchemaFreeValidCtxt(validator);
+    xmlSchemaFree(schema);
+    return errors.join(QStringLiteral("; ")).toStdString();
+}
+
+TEST_F(MetadataXmlTest, SavedDocumentsKeepToTheShippedSchema)
+{
+    // One of everything the writer writes, and an object of no kind.
+    Fill();
+    c->AddObject(QStringLiteral("dbo"), QStringLiteral("Plain"), TnvMetadataObject::StaticClassType())
+        ->GetFields()
+        ->SetLoaded(true);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("m.xml"));
+    c->SaveToXMLFile(file);
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    ASSERT_TRUE(bytes.contains("xsi:noNamespaceSchemaLocation=\"nvqb-metadata.xsd\""));
+    for (const char *element : {"default_database", "default_schemas", "table", "view", "procedure", "synonym",
+                                "object", "database", "schema", "descr", "long_descr", "relations", "child_database",
+                                "child_schema", "child_name", "child_fields", "key_fields", "field_name", "alt_name",
+                                "size", "precision", "primary_key", "nullable", "readonly", "ref_database",
+                                "ref_schema", "ref_name"})
+        EXPECT_TRUE(bytes.contains(QByteArray("<") + element + '>') || bytes.contains(QByteArray("<") + element + ' '))
+            << element << " is not in the document";
+    EXPECT_EQ(SchemaErrors(bytes), "");
+    EXPECT_EQ(SchemaErrors(c->GetXML().toUtf8()), "");
+    auto empty = MakeContainer(p);
+    EXPECT_EQ(SchemaErrors(empty->GetXMLBytes()), "");
+
+    // The schema is no catch-all: a misspelt element, a name without its
+    // case flag and a field type beyond the list are errors.
+    QByteArray wrong = bytes;
+    EXPECT_NE(SchemaErrors(wrong.replace("<view>", "<veiw>").replace("</view>", "</veiw>")), "");
+    wrong = bytes;
+    EXPECT_NE(SchemaErrors(wrong.replace(" case_sens=\"0\"/>", "/>")), "");
+    wrong = bytes;
+    EXPECT_NE(SchemaErrors(wrong.replace("<type>3</type>", "<type>38</type>")), "");
+}
+
 TEST_F(MetadataXmlTest, FilesRoundTripAndFieldsAreFetchedBeforeSaving)
 {
     mp.Columns[QStringLiteral("select * from dbo.T where 0<>0")] = {TFieldDef(QStringLiteral("c"), ftString, 10)};
@@ -244,6 +313,38 @@ TEST_F(MetadataXmlTest, FailedLoadsLeaveTheContainerAsItWas)
                 "\"maybe\" of element \"system\"");
     EXPECT_THROW(c->LoadFromXMLFile(QStringLiteral("/nonexistent/m.xml")), Exception);
     EXPECT_SQL(c->GetXML(), before);
+}
+
+TEST_F(MetadataXmlTest, EmptyOrBlankFilesAreRefusedByNameAndChangeNothing)
+{
+    Fill();
+    const QString before = c->GetXML();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("m.xml"));
+    const struct {
+        QByteArray Bytes;
+        const char *Reason;
+    } files[] = {
+        {QByteArray(), "the file is empty"},
+        {QByteArray(" \n\t\r\n  "), "the file holds only blanks"},
+        {QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom)(QStringLiteral("  \n ")),
+         "the file holds only blanks"},
+    };
+    for (const auto &[bytes, reason] : files) {
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        const QString expected = QStringLiteral("Error parsing XML: %1: %2").arg(file, QLatin1String(reason));
+        EXPECT_SQL(Refused([&] { c->LoadFromXMLFile(file); }), expected);
+        EXPECT_SQL(Refused([&] { c->AddFromXMLFile(file); }), expected);
+        EXPECT_SQL(c->GetXML(), before);
+    }
+    // Blank text is still the document without objects: the Metadata
+    // property set to nothing clears the container.
+    c->LoadFromXML(QString());
+    EXPECT_EQ(c->Count(), 0);
 }
 
 TEST_F(MetadataXmlTest, NestingDeeperThanTheDocumentHasIsRefused)
