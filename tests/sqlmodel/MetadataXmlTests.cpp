@@ -171,7 +171,7 @@ TEST_F(MetadataXmlTest, RoundTripKeepsEveryProperty)
     EXPECT_EQ(loaded->FindObjectByFullName(QName(p, "Orders").get()), orders);
 }
 
-TEST_F(MetadataXmlTest, FilesRoundTripAndFieldsAreFetchedBeforeSaving)
+TEST_F(MetadataXmlTest, FilesRoundTripAndFieldsAreFetchedBeforeSavingWhereTheProviderMayBeAsked)
 {
     mp.Columns[QStringLiteral("select * from dbo.T where 0<>0")] = {TFieldDef(QStringLiteral("c"), ftString, 10)};
     c->AddTable(QStringLiteral("dbo"), QStringLiteral("T"));
@@ -185,12 +185,24 @@ TEST_F(MetadataXmlTest, FilesRoundTripAndFieldsAreFetchedBeforeSaving)
     ASSERT_EQ(loaded->Items(0)->GetFields()->Count(), 1);
     EXPECT_EQ(loaded->Items(0)->GetFields()->Items(0)->Size(), 10);
 
-    // Without a provider, unloaded fields cannot be saved; the file stays.
+    // Without a provider an object loaded without its fields is saved as
+    // it was loaded, without them, and reads back so.
+    const QString fieldless = QStringLiteral("<metadata><view><name name=\"v\" case_sens=\"0\"/></view></metadata>");
     auto offline = MakeContainer(p);
-    offline->AddTable(QString(), QStringLiteral("X"));
-    EXPECT_THROW(offline->SaveToXMLFile(file), Exception);
+    offline->LoadFromXML(fieldless);
+    ASSERT_FALSE(offline->Items(0)->GetFields()->Loaded());
+    offline->SaveToXMLFile(file);
     loaded->LoadFromXMLFile(file);
-    EXPECT_EQ(loaded->Count(), 1);
+    ASSERT_EQ(loaded->Count(), 1);
+    EXPECT_FALSE(loaded->Items(0)->GetFields()->Loaded());
+    EXPECT_FALSE(loaded->GetXML().contains(QStringLiteral("<fields")));
+    EXPECT_SQL(loaded->GetXML(), offline->GetXML());
+    // Nor does a container that works offline ask its provider.
+    auto withProvider = MakeContainer(p, &mp);
+    withProvider->SetWorkOffline(true);
+    withProvider->LoadFromXML(fieldless);
+    EXPECT_SQL(withProvider->GetXML(), offline->GetXML());
+    EXPECT_EQ(mp.Log.size(), 1);
 }
 
 TEST_F(MetadataXmlTest, ReaderDefaultsSkipsUnknownAndAddsToWhatIsThere)
