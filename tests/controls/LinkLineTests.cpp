@@ -123,10 +123,14 @@ TEST_F(LinkLine, TakesClicksOnlyNearTheLine)
     QWidget *diagram = WorkArea()->ContentParent();
     // The middle of the left stub, in the line's coordinates.
     const QPoint stub = (line->Points()[0] + line->Points()[1]) / 2;
+    // Focus follows a click only in the active window.
+    ASSERT_TRUE(ActivateWindow(qb));
 
-    // 7 pixels above: the diagram beneath gets the click.
+    // 7 pixels above: the diagram beneath gets the click, and with it the
+    // focus, once it arrives.
     WindowClick(line, stub - QPoint(0, 7));
     ASSERT_EQ(OnlyLine(), line) << ToStd(SQL());
+    EXPECT_EVENTUALLY(WorkArea()->hasFocus());
     EXPECT_FALSE(line->hasFocus());
     EXPECT_EQ(diagram->childAt(line->mapTo(diagram, stub - QPoint(0, 7))), nullptr);
     // 6 and 5 pixels above: the line.
