@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QThread>
 #include <memory>
+#include <optional>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace nvqb;
@@ -420,6 +422,17 @@ TEST_F(SQL92Parsing, EmptyQuotedNamesAreRefusedAtTheirToken)
 TEST_F(SQL92Parsing, ANulIsRefusedAtItsPlaceEverywhereButInAStringValue)
 {
     const QString nul(QChar(u'\0'));
+    // The error the text raises; one taken fails the test.
+    auto refusal = [](const std::function<void()> &take) -> std::optional<EnvSQLError> {
+        try {
+            take();
+        } catch (const EnvSQLError &e) {
+            EXPECT_EQ(Std(e.TokenText()), "\\0");
+            return e;
+        }
+        ADD_FAILURE() << "taken";
+        return std::nullopt;
+    };
     for (const QString &text : {QStringLiteral("SELECT ") + nul + QStringLiteral(" FROM t"),
                                 QStringLiteral("SELECT ab") + nul + QStringLiteral(" FROM t"),
                                 QStringLiteral("SELECT \"a") + nul + QStringLiteral("\" FROM t"),
@@ -428,27 +441,21 @@ TEST_F(SQL92Parsing, ANulIsRefusedAtItsPlaceEverywhereButInAStringValue)
                                 QStringLiteral("SELECT a 'x") + nul + QStringLiteral("y' FROM t"),
                                 QStringLiteral("SELECT a AS 'x") + nul + QStringLiteral("y' FROM t")}) {
         SCOPED_TRACE(Std(text.mid(0, 10)));
-        try {
-            Provider.ParseSelect(text);
-            ADD_FAILURE() << "parsed";
-        } catch (const EnvSQLError &e) {
-            EXPECT_EQ(Std(e.TokenText()), "\\0");
-            EXPECT_EQ(e.TokenColumn(), text.indexOf(nul) + 1);
-            EXPECT_TRUE(e.Message().endsWith(QStringLiteral("Unexpected token \"\\0\" at line 1, pos %1")
-                                                 .arg(text.indexOf(nul) + 1)))
-                << Std(e.Message());
+        if (const auto e = refusal([&] { Provider.ParseSelect(text); })) {
+            EXPECT_EQ(e->TokenColumn(), text.indexOf(nul) + 1);
+            EXPECT_TRUE(e->Message().endsWith(QStringLiteral("Unexpected token \"\\0\" at line 1, pos %1")
+                                                  .arg(text.indexOf(nul) + 1)))
+                << Std(e->Message());
         }
         EXPECT_TRUE(PoolsAreFull());
     }
     // Inside a name's string on a later line, at its line and column.
-    try {
-        Provider.ParseSelect(QStringLiteral("SELECT a\r\n 'x\r\n\ny") + nul + QStringLiteral("' FROM t"));
-        ADD_FAILURE() << "parsed";
-    } catch (const EnvSQLError &e) {
-        EXPECT_EQ(Std(e.TokenText()), "\\0");
-        EXPECT_EQ(e.TokenLine(), 4);
-        EXPECT_EQ(e.TokenColumn(), 2);
-        EXPECT_EQ(e.TokenOffset(), 17);
+    if (const auto e = refusal([&] {
+            Provider.ParseSelect(QStringLiteral("SELECT a\r\n 'x\r\n\ny") + nul + QStringLiteral("' FROM t"));
+        })) {
+        EXPECT_EQ(e->TokenLine(), 4);
+        EXPECT_EQ(e->TokenColumn(), 2);
+        EXPECT_EQ(e->TokenOffset(), 17);
     }
     // In a string literal it is a character of the value.
     TOwned<TSQLSelectStatement> statement =
@@ -459,15 +466,9 @@ TEST_F(SQL92Parsing, ANulIsRefusedAtItsPlaceEverywhereButInAStringValue)
     // A name made from a text, which may have been typed, is refused the
     // same way: quoted or not, at the NUL's place in the text as given.
     TSQLQualifiedName name(&Provider);
-    for (const QString &text : {QStringLiteral("a") + nul, QStringLiteral("\"a\"") + nul}) {
-        try {
-            name.AddName(text);
-            ADD_FAILURE() << "taken";
-        } catch (const EnvSQLError &e) {
-            EXPECT_EQ(Std(e.TokenText()), "\\0");
-            EXPECT_EQ(e.TokenColumn(), text.indexOf(nul) + 1);
-        }
-    }
+    for (const QString &text : {QStringLiteral("a") + nul, QStringLiteral("\"a\"") + nul})
+        if (const auto e = refusal([&] { name.AddName(text); }))
+            EXPECT_EQ(e->TokenColumn(), text.indexOf(nul) + 1);
     EXPECT_EQ(name.GetCount(), 0);
 }
 
