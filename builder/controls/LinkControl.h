@@ -68,7 +68,7 @@ private:
     // box's outer left and right edges.
     TnvEdgeRect EndRect(TnvQueryBuilderDataSourceControl *box, const TSQLQualifiedName *field) const;
     // The widget's mask from the points: the clicks the line takes, worked
-    // out where the mouse can reach them (see MaskClip).
+    // out where the mouse can reach them (see FMaskClip).
     void UpdateMask();
     // The part of the line within its parent, where the mouse can reach it,
     // in the line's own coordinates.
