@@ -68,7 +68,7 @@ int main(int argc, char **argv)
             // The picture of a run that failed is not written: it would show
             // an error, or a query still running, as if it were the result.
             QString failure;
-            const QImage image = RenderDemoWindow(window, 20000, &failure);
+            const QImage image = RenderDemoWindow(window, options.WaitMs(), &failure);
             if (!failure.isEmpty())
                 return failed(failure);
             if (!image.save(options.ScreenshotFile))

@@ -1,6 +1,7 @@
 // Statements: the union list and its operands, the select block with its
 // select list, ORDER BY and GROUP BY.
 #include "sql92/SQL92GrammarSupport.h"
+#include "sql92/SQL92Scanner.h"
 #include "sqlmodel/sql/SQLStatements.h"
 
 namespace nvqb {
@@ -226,10 +227,18 @@ template <class P> SQL92Parser::N<P, TastTokenIdentifier> SQL92Parser::AliasExpr
     auto literal = [&] {
         if constexpr (!P::Building) {
             // '' would name nothing: no identifier may be empty, so the
-            // parse stops at it.
-            TnvBaseScanner *scanner = p.Parser.Scanner();
-            p.List->Filter(
-                [scanner](TnvWayPoint *w) { return scanner->GetToken(w->TokenIndex() + 1)->Text.size() > 2; });
+            // parse stops at it. Nor may a name hold a NUL, which the
+            // scanner refuses in every other name: the parse stops at the
+            // NUL inside the string.
+            TnvBaseParser &parser = p.Parser;
+            p.List->Filter([&parser](TnvWayPoint *w) {
+                const int index = w->TokenIndex() + 1;
+                const QString &text = parser.Scanner()->GetToken(index)->Text;
+                const qsizetype nul = text.indexOf(QChar(u'\0'));
+                if (nul >= 0)
+                    parser.RefuseWithin(index, nul, SQL92Scanner::NulText());
+                return text.size() > 2 && nul < 0;
+            });
         }
         const TnvToken *token = g::Tok(p, _ASCIIStringLiteral);
         if constexpr (P::Building)

@@ -224,7 +224,7 @@ TnvToken SQL92Scanner::NulToken()
     TnvToken t = BeginToken(start);
     NextCh();
     t.Kind = noSym;
-    t.Text = QStringLiteral("\\0");
+    t.Text = NulText();
     return t;
 }
 

@@ -19,6 +19,8 @@ public:
     // The keyword kind of a word, or -1; only ASCII letters are folded, so no
     // other character can spell a keyword.
     static int KeywordKind(QStringView word);
+    // How a refused NUL is named in a parse error.
+    static QString NulText() { return QStringLiteral("\\0"); }
 
 protected:
     void CheckLiteral(TnvToken &token) override;

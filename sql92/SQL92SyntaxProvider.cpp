@@ -70,11 +70,11 @@ QString TnvSQL92SyntaxProvider::ServerName() const { return QStringLiteral("ANSI
 
 namespace {
 // The characters the scanner reads into a bare identifier (it sees them
-// lower-cased), and those that can start one: digits start numbers.
+// lower-cased), and those that can start one: digits start numbers. A NUL
+// is in no name, bare or quoted: the scanner refuses it there.
 bool IsIdentChar(char16_t ch)
 {
-    return ch == 0 || ch == u'$' || (ch >= u'0' && ch <= u'9') || (ch >= u'a' && ch <= u'z') || ch == u'_' ||
-           ch >= 126;
+    return ch == u'$' || (ch >= u'0' && ch <= u'9') || (ch >= u'a' && ch <= u'z') || ch == u'_' || ch >= 126;
 }
 } // namespace
 
@@ -94,6 +94,8 @@ bool TnvSQL92SyntaxProvider::IsValidIdent(const QString &text) const
             return false;
         const qsizetype last = text.size() - 1;
         for (qsizetype i = 1; i < last; ++i) {
+            if (text[i] == u'\0')
+                return false;
             if (text[i] != u'"')
                 continue;
             if (i + 1 >= last || text[i + 1] != u'"')

@@ -71,6 +71,9 @@ TnvQueryBuilderLinkControl::TnvQueryBuilderLinkControl(TnvLink *link, QWidget *p
     setAttribute(Qt::WA_TransparentForMouseEvents);
     resize(0, 0);
     FFace->resize(0, 0);
+    // A larger view reaches more of a long line.
+    if (parent)
+        parent->installEventFilter(this);
 }
 
 TnvQueryBuilderLinkControl::~TnvQueryBuilderLinkControl() { delete FFace.data(); }
@@ -141,15 +144,36 @@ void TnvQueryBuilderLinkControl::AlignLink()
     // region waits for the drag to end (the box realigns its links then).
     if (leftBox->IsDragging() || rightBox->IsDragging())
         FMaskValid = false;
-    else if (reshaped || !FMaskValid)
+    else if (reshaped || !FMaskValid || !MaskCoversReach())
         UpdateMask();
     if (moved && isVisible())
         InvalidateLink();
 }
 
+QRect TnvQueryBuilderLinkControl::ReachableRect() const
+{
+    const QWidget *parent = parentWidget();
+    return parent ? rect() & QRect(-pos(), parent->size()) : QRect();
+}
+
+bool TnvQueryBuilderLinkControl::MaskCoversReach() const
+{
+    const QRect reach = ReachableRect();
+    return reach.isEmpty() || FMaskClip.contains(reach);
+}
+
 void TnvQueryBuilderLinkControl::UpdateMask()
 {
-    const QRegion region = LinkHitRegion(FPoints, size());
+    // Only what the mouse can reach is worked out, with a view's size of
+    // room every way so that scrolling seldom asks for it again: a line
+    // between boxes millions of pixels apart then costs what the view holds,
+    // not its length.
+    FMaskClip = QRect();
+    if (const QWidget *parent = parentWidget()) {
+        const int w = parent->width(), h = parent->height();
+        FMaskClip = rect() & QRect(-pos(), parent->size()).adjusted(-w, -h, w, h);
+    }
+    const QRegion region = LinkHitRegion(FPoints, FMaskClip);
     // An empty mask would be no mask at all: the whole rectangle.
     setAttribute(Qt::WA_TransparentForMouseEvents, region.isEmpty());
     if (!region.isEmpty())
@@ -267,6 +291,15 @@ void TnvQueryBuilderLinkControl::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();
     ShowPopupMenu(event->globalPos());
+}
+
+bool TnvQueryBuilderLinkControl::eventFilter(QObject *watched, QEvent *event)
+{
+    // A line moves only with its boxes (scrolling moves them too), and
+    // AlignLink follows them; a view that grows reaches more of the line.
+    if (watched == parentWidget() && event->type() == QEvent::Resize && FMaskValid && !MaskCoversReach())
+        UpdateMask();
+    return QWidget::eventFilter(watched, event);
 }
 
 // The painters draw a focused line thicker.

@@ -59,6 +59,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The box of the data source when it can show a line end.
@@ -66,8 +67,16 @@ private:
     // The row of the field on the box, in the parent's coordinates, with the
     // box's outer left and right edges.
     TnvEdgeRect EndRect(TnvQueryBuilderDataSourceControl *box, const TSQLQualifiedName *field) const;
-    // The widget's mask from the points: the clicks the line takes.
+    // The widget's mask from the points: the clicks the line takes, worked
+    // out where the mouse can reach them (see FMaskClip).
     void UpdateMask();
+    // The part of the line within its parent, where the mouse can reach it,
+    // in the line's own coordinates.
+    QRect ReachableRect() const;
+    // Whether the mask covers all of ReachableRect; when not (the diagram
+    // scrolled far along a long line, or its view grew), it is worked out
+    // again.
+    bool MaskCoversReach() const;
 
     TnvTrackedRef<TnvLink> FLink;
     TnvQueryBuilderLinkConnectToSide FLeftSide = csRight;
@@ -76,6 +85,10 @@ private:
     QPointer<QWidget> FFace;
     // False while the mask lags behind the points (a box being dragged).
     bool FMaskValid = false;
+    // Where the mask was worked out, in the line's own coordinates: the
+    // reachable part with a view's size of room every way, so that a line
+    // far longer than the view costs what the view holds.
+    QRect FMaskClip;
 };
 
 // The widget the union part's page puts its boxes and lines on; nil while

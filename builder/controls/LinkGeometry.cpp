@@ -188,26 +188,32 @@ private:
     int FTop = 0, FHeight = 0, FLeft = 0, FRight = 0;
 };
 
-// The points NearSegment takes for a slanted segment, built from the walked
-// line's spans rather than by trying each point.
-QRegion SlantedSegmentRegion(const QPoint &a, const QPoint &b)
+// The points NearSegment takes for a slanted segment within the clip,
+// built from the walked line's spans rather than by trying each point. Only
+// the rows and columns of the clip are walked.
+QRegion SlantedSegmentRegion(const QPoint &a, const QPoint &b, const QRect &clip)
 {
     const TSlantedWalk walk(a, b);
-    const int first = walk.Lo - Tolerance, last = walk.Hi + Tolerance;
     int from, to;
     TRowRuns runs;
     if (!walk.AlongX) {
         // Each row t holds one span.
+        const int first = std::max(walk.Lo - Tolerance, clip.top());
+        const int last = std::min(walk.Hi + Tolerance, clip.bottom());
         for (int t = first; t <= last; ++t) {
             walk.Span(t, from, to);
-            runs.Add(t, from, to);
+            runs.Add(t, std::max(from, clip.left()), std::min(to, clip.right()));
         }
         return runs.Region();
     }
     // Each column t holds one span; the line being monotonic, each row takes
     // one run of columns.
-    const int top = std::min(walk.Other(walk.Lo), walk.Other(walk.Hi)) - Tolerance;
-    const int bottom = std::max(walk.Other(walk.Lo), walk.Other(walk.Hi)) + Tolerance;
+    const int first = std::max(walk.Lo - Tolerance, clip.left());
+    const int last = std::min(walk.Hi + Tolerance, clip.right());
+    const int top = std::max(std::min(walk.Other(walk.Lo), walk.Other(walk.Hi)) - Tolerance, clip.top());
+    const int bottom = std::min(std::max(walk.Other(walk.Lo), walk.Other(walk.Hi)) + Tolerance, clip.bottom());
+    if (first > last || top > bottom)
+        return QRegion();
     std::vector<int> left(size_t(bottom - top + 1), INT_MAX), right(size_t(bottom - top + 1), INT_MIN);
     for (int t = first; t <= last; ++t) {
         walk.Span(t, from, to);
@@ -231,9 +237,9 @@ bool LinkHitTest(const TnvLinkPoints &points, const QPoint &point)
     return false;
 }
 
-QRegion LinkHitRegion(const TnvLinkPoints &points, const QSize &size)
+QRegion LinkHitRegion(const TnvLinkPoints &points, const QRect &clip)
 {
-    if (size.isEmpty())
+    if (clip.isEmpty())
         return QRegion();
     QRegion region;
     for (int i = 0; i < 3; ++i) {
@@ -247,9 +253,9 @@ QRegion LinkHitRegion(const TnvLinkPoints &points, const QSize &size)
         else if (a.y() == b.y())
             region += QRect(left, a.y() - Tolerance, right - left + 1, 2 * Tolerance + 1);
         else
-            region += SlantedSegmentRegion(a, b);
+            region += SlantedSegmentRegion(a, b, clip);
     }
-    return region & QRect(QPoint(0, 0), size);
+    return region & clip;
 }
 
 } // namespace nvqb

@@ -61,9 +61,10 @@ TnvLinkGeometry CalcLinkGeometry(const TnvEdgeRect &left, const TnvEdgeRect &rig
 // segment's line as it is walked pixel by pixel along its longer axis.
 bool LinkHitTest(const TnvLinkPoints &points, const QPoint &point);
 
-// Every point of Bounds (in the line's own coordinates, from 0, 0) that
-// LinkHitTest takes, made of one rectangle per run of rows along each
-// segment: its cost follows the length of the line, not its area.
-QRegion LinkHitRegion(const TnvLinkPoints &points, const QSize &size);
+// Every point of Clip (in the line's own coordinates) that LinkHitTest
+// takes, made of one rectangle per run of rows along each segment. Only the
+// rows and columns within Clip are worked out: its cost follows the part of
+// the line inside Clip, neither the line's whole length nor its area.
+QRegion LinkHitRegion(const TnvLinkPoints &points, const QRect &clip);
 
 } // namespace nvqb

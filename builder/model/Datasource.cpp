@@ -398,6 +398,9 @@ void TnvDatasource::SetAlias(const QString &alias)
     Assert(node != nullptr, Unit, "An alias for a data source without a node");
     if (alias == GetAlias())
         return;
+    // A text that is no name even quoted is refused before anything changes.
+    if (TnvBaseSyntaxProvider *provider = node->SyntaxProvider(); provider && !alias.isEmpty())
+        provider->ParseIdentifierQuoteIfNeedOrRaise(alias);
     auto bracket = UpdateBracket(this);
     if (alias.isEmpty()) {
         node->Alias.reset();

@@ -19,6 +19,7 @@
 #include "sqlmodel/sql/SQLStatements.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace nvqb {
 
@@ -91,6 +92,35 @@ bool StartsWithComparison(const TnvBaseSyntaxProvider *provider, const QString &
         if (text.startsWith(operators[i]))
             return true;
     return false;
+}
+
+// A NUL is in no name and in no token but a string. A typed text holding
+// one that does not parse is no value written without its quotes either: it
+// is refused with the parser's message, which points at the NUL, rather
+// than taken as a string that carries the NUL into the statement.
+bool HoldsNul(const QString &text) { return text.contains(QChar(u'\0')); }
+
+// Raises the parser's message for a text that is neither a select item nor
+// a condition: that of the parse which read farther into it. Returns when
+// the dialect parses neither.
+void RaiseFarthestParseError(const TnvBaseSyntaxProvider *provider, const QString &text)
+{
+    int farthest = -1;
+    std::exception_ptr failure;
+    auto attempt = [&](const std::function<void()> &parse) {
+        try {
+            parse();
+        } catch (const EnvSQLError &error) {
+            if (error.TokenOffset() > farthest) {
+                farthest = error.TokenOffset();
+                failure = std::current_exception();
+            }
+        }
+    };
+    attempt([&] { provider->ParseSelectItemOrRaise(text); });
+    attempt([&] { provider->ParseLogicalExpressionOrRaise(text, true); });
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 const char *const GroupByDisplayNames[] = {"Expression", "Group By", "Having", "Where"};
@@ -553,6 +583,8 @@ void TnvSelectItem::SetExpression(const QString &text)
     TOwned<TastNode> expression;
     TOwned<TSQLAliasExpression> alias;
     if (!ParseNewExpression(trimmed, expression, alias)) {
+        if (HoldsNul(trimmed))
+            RaiseFarthestParseError(provider, trimmed);
         expression = StringConstant(provider, trimmed);
         alias.reset();
     } else if (!expression) {
@@ -654,9 +686,10 @@ TOwned<TSQLAliasExpression> TnvSelectItem::NewAlias(const QString &text) const
     if (text.isEmpty())
         return nullptr;
     TnvBaseSyntaxProvider *provider = SyntaxProvider();
-    TOwned<TastTokenIdentifier> identifier = provider ? provider->ParseIdentifierQuoteIfNeed(text) : nullptr;
-    if (!identifier)
-        identifier = Create<TastTokenIdentifier>(provider, text, !provider);
+    // Refused here, whether the row is output or not: a row's alias is
+    // printed as soon as the row is.
+    TOwned<TastTokenIdentifier> identifier = provider ? provider->ParseIdentifierQuoteIfNeedOrRaise(text)
+                                                      : Create<TastTokenIdentifier>(provider, text, true);
     TOwned<TSQLAliasExpression> alias = Create<TSQLAliasExpressionAsAlias>(provider);
     alias->Identifier.reset(std::move(identifier));
     return alias;
@@ -1012,7 +1045,7 @@ void TnvSelectItem::SetCondition(int index, const QString &text)
         // A text that starts with a comparison is a criterion that did not
         // parse, not a value to compare with: it is refused with the
         // parser's message rather than turned into a string.
-        if (StartsWithComparison(provider, trimmed))
+        if (StartsWithComparison(provider, trimmed) || HoldsNul(trimmed))
             provider->ParseLogicalExpressionOrRaise(trimmed, false);
         if (trimmed.contains(u'%')) {
             auto like = Create<TSQLExpressionLikeTemplate>(provider);

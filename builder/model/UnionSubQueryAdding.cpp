@@ -197,11 +197,8 @@ TnvDatasource *TnvUnionSubQuery::AddFromExpressionAt(const QString &text, const 
     if (!source)
         throw Exception(nvQBMessage(nvQBBadFromObjectExpression));
     TOwned<TastTokenIdentifier> aliasId;
-    if (!alias.isEmpty()) {
-        aliasId = provider->ParseIdentifierQuoteIfNeed(alias);
-        if (!aliasId)
-            throw Exception(nvQBMessage(nvQBBadObjectName));
-    }
+    if (!alias.isEmpty())
+        aliasId = provider->ParseIdentifierQuoteIfNeedOrRaise(alias);
     return AddFromExpressionAt(std::move(source), QPoint(0, 0), aliasId.get());
 }
 

@@ -32,6 +32,22 @@ void DefineOptions(QCommandLineParser &parser)
                       QObject::tr("Render the window offscreen into the image file (PNG) and exit."),
                       QObject::tr("FILE")});
     parser.addOption({QStringLiteral("print-sql"), QObject::tr("Print the query builder's SQL and exit.")});
+    parser.addOption({QStringLiteral("wait"),
+                      QObject::tr("With --screenshot: wait at most SECONDS for the window to be complete and for "
+                                  "the query's rows (default %1, or NVQB_DEMO_WAIT; 0: no limit).")
+                          .arg(DefaultDemoWaitSeconds),
+                      QObject::tr("SECONDS")});
+}
+
+// A whole number of seconds, 0 or more.
+bool ParseSeconds(const QString &text, int &seconds)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < 0 || value > 24 * 3600)
+        return false;
+    seconds = value;
+    return true;
 }
 
 } // namespace
@@ -61,6 +77,18 @@ bool ParseDemoCommandLine(const QStringList &arguments, TnvDemoOptions &options,
     options.LayoutFile = parser.value(QStringLiteral("layout"));
     options.ScreenshotFile = parser.value(QStringLiteral("screenshot"));
     options.PrintSQL = parser.isSet(QStringLiteral("print-sql"));
+    // The environment's limit, then the command line's.
+    const QString fromEnvironment = qEnvironmentVariable("NVQB_DEMO_WAIT");
+    if (!fromEnvironment.isEmpty() && !ParseSeconds(fromEnvironment, options.WaitSeconds)) {
+        error = QObject::tr("NVQB_DEMO_WAIT needs a whole number of seconds (0 to 86400), not '%1'")
+                    .arg(fromEnvironment);
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("wait")) && !ParseSeconds(parser.value(QStringLiteral("wait")), options.WaitSeconds)) {
+        error = QObject::tr("--wait needs a whole number of seconds (0 to 86400), not '%1'")
+                    .arg(parser.value(QStringLiteral("wait")));
+        return false;
+    }
     return true;
 }
 

@@ -96,8 +96,9 @@ void TastTokenIdentifier::TakeParsed(const QString &text)
 {
     TnvBaseSyntaxProvider *provider = SyntaxProvider();
     Assert(provider != nullptr, "nvAST", "An identifier parsed from text needs a syntax provider");
-    TOwned<TastTokenIdentifier> parsed = provider->ParseIdentifierQuoteIfNeed(text);
-    Assert(parsed != nullptr, "nvAST", "Text is not an identifier");
+    // A text that is no name even quoted is refused with the parser's
+    // message: it may have been typed.
+    TOwned<TastTokenIdentifier> parsed = provider->ParseIdentifierQuoteIfNeedOrRaise(text);
     // Only the name and its flag: the node keeps its own links.
     SetText(parsed->Text());
     FCaseSensitive = parsed->FCaseSensitive;

@@ -69,8 +69,9 @@ public:
     explicit TastTokenIdentifier(TnvBaseSyntaxProvider *provider);
     // The text taken as it is, with the flag.
     TastTokenIdentifier(TnvBaseSyntaxProvider *provider, const QString &text, bool caseSensitive);
-    // The text parsed as one identifier (quoted first when it does not parse
-    // bare), so it needs a provider.
+    // The text parsed as one identifier (quoted when it does not parse bare;
+    // one that is no name even so raises the parser's error), so it needs a
+    // provider.
     TastTokenIdentifier(TnvBaseSyntaxProvider *provider, const QString &text);
 
     bool CaseSensitive() const { return FCaseSensitive; }

@@ -108,10 +108,16 @@ void TnvMetadataObject::WriteObjectContent(QXmlStreamWriter &writer) const
     WriteOptionalText(writer, QStringLiteral("descr"), FShortDescription);
     WriteOptionalText(writer, QStringLiteral("long_descr"), FLongDescription);
     // A saved document carries the columns of every object, so fields never
-    // asked for are fetched now (for a synonym, those of its target).
-    if (!GetFields()->Loaded())
+    // asked for are fetched now (for a synonym, those of its target) where
+    // the container may ask its metadata provider. Offline, or with no
+    // provider, an object whose columns were never loaded is written as it
+    // was loaded, without them, and reads back so: what loads offline saves
+    // offline.
+    const TnvMetadataContainer *container = Container();
+    if (!GetFields()->Loaded() && container && !container->WorkOffline() && container->MetadataProvider())
         const_cast<TnvMetadataObject *>(this)->LoadFields();
-    FFields->WriteXMLNode(writer, QStringLiteral("fields"));
+    if (GetFields()->Loaded())
+        FFields->WriteXMLNode(writer, QStringLiteral("fields"));
     if (GetRelations()->Count() > 0)
         FRelations->WriteXMLNode(writer, QStringLiteral("relations"));
 }

@@ -43,7 +43,7 @@ auto RunParse(const TnvParseSetup &setup, const QString &text, WayCalc &&wayCalc
     if (parser->CalcWay([&](TnvWayPointsList &list) { wayCalc(*parser, list); }))
         return build(*parser);
     if (setup.FailureMessage)
-        throw EnvSQLError(*setup.FailureMessage, *scanner->GetToken(parser->GetBadToken()));
+        throw EnvSQLError(*setup.FailureMessage, parser->RefusedToken());
     return Result();
 }
 

@@ -299,6 +299,25 @@ void TnvBaseParser::ReuseMemo(const TMemoEntry &entry, TnvWayPointsList &list)
     NoteReached(entry.Farthest);
 }
 
+void TnvBaseParser::RefuseWithin(int tokenIndex, qsizetype position, const QString &text)
+{
+    for (const auto &refused : FRefusedWithin)
+        if (refused.first == tokenIndex)
+            return;
+    TnvToken place = TnvBaseScanner::PlaceIn(*FScanner->GetToken(tokenIndex), position);
+    place.Text = text;
+    FRefusedWithin.emplace_back(tokenIndex, std::move(place));
+}
+
+TnvToken TnvBaseParser::RefusedToken() const
+{
+    const int index = GetBadToken();
+    for (const auto &refused : FRefusedWithin)
+        if (refused.first == index)
+            return refused.second;
+    return *FScanner->GetToken(index);
+}
+
 void TnvBaseParser::ClearMemo()
 {
     for (auto &[key, entry] : FMemo)

@@ -142,6 +142,7 @@ public:
                 FillKinds();
             FNesting = 0;
             FPeakNesting = 0;
+            FRefusedWithin.clear();
             // The shared stretches are read while unrolling and let go after.
             struct ClearMemo {
                 TnvBaseParser &Parser;
@@ -307,6 +308,13 @@ public:
     int CurTokenIndex() const { return FCurTokenIndex; }
     int WayNodeIndex() const { return FWayNodeIndex; }
     int GetBadToken() const { return FFarthestToken + 1; }
+    // A rule of the first pass that refuses a token for one character inside
+    // it (a string taken as a name that holds a character no name may) names
+    // that character, at its own place, as what the parse stopped at.
+    void RefuseWithin(int tokenIndex, qsizetype position, const QString &text);
+    // The token a failed parse stopped at, as its error names it: the first
+    // token no path could take, or the character inside it that was refused.
+    TnvToken RefusedToken() const;
     static QString UnrollWayStr(const TnvWayPoint *wayPoint);
     // The way points of the path that ends at `wayPoint`, from that one back
     // to the root, with each link replaced by the stretch it stands for.
@@ -364,6 +372,8 @@ private:
     // The scanner's token kinds in one flat array for the first pass.
     std::vector<int> FKinds;
     int FFarthestToken = -1;
+    // The characters refused inside tokens by the last first pass, by token.
+    std::vector<std::pair<int, TnvToken>> FRefusedWithin;
     bool FLogicalOption = true;
     int FCurTokenIndex = -1;
     const TnvToken *FCurToken = nullptr;

@@ -162,6 +162,31 @@ void TnvBaseScanner::Init(const QString &text)
     FBuffer.reset();
 }
 
+TnvToken TnvBaseScanner::PlaceIn(const TnvToken &token, qsizetype position)
+{
+    TnvToken place = token;
+    const QString &text = token.Text;
+    const qsizetype end = std::clamp<qsizetype>(position, 0, text.size());
+    // Where the token's line starts, as an offset into the text scanned.
+    int lineStart = token.Offset - token.Column + 1;
+    for (qsizetype i = 0; i < end; ++i) {
+        const char16_t ch = text[i].unicode();
+        const char16_t next = i + 1 < text.size() ? text[i + 1].unicode() : 0;
+        if (ch == 13) {
+            if (next == 10)
+                ++i;
+        } else if (ch != 10 || next == 13) {
+            // Not a line end, or an LF whose line ends at the CR after it.
+            continue;
+        }
+        ++place.Line;
+        lineStart = token.Offset + int(i) + 1;
+    }
+    place.Offset = token.Offset + int(end);
+    place.Column = place.Offset - lineStart + 1;
+    return place;
+}
+
 int TnvBaseScanner::LowerNonAscii(int ch) { return QChar(char16_t(ch)).toLower().unicode(); }
 
 TnvBaseScanner::ReadState TnvBaseScanner::SaveReadState() const

@@ -111,6 +111,11 @@ public:
         return &FTokens[size_t(index)];
     }
     const std::vector<TnvToken> &Tokens() const { return FTokens; }
+    // The place of the character at `position` of a token's text: its
+    // offset, and its line and column counted as scanning counts them (a CR
+    // LF pair, a lone CR and a lone LF each end a line). Kind and text are
+    // the token's.
+    static TnvToken PlaceIn(const TnvToken &token, qsizetype position);
 
     bool CommentsEnabled() const { return FCommentsEnabled; }
     void SetCommentsEnabled(bool value) { FCommentsEnabled = value; }

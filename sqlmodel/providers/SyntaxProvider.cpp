@@ -399,6 +399,11 @@ TOwned<TSQLSelectItem> TnvBaseSyntaxProvider::ParseSelectItem(const QString &tex
     return RunParse(ParseSetup(), text, NVQB_PARSE_PAIR(ParseSelectItem));
 }
 
+TOwned<TSQLSelectItem> TnvBaseSyntaxProvider::ParseSelectItemOrRaise(const QString &text) const
+{
+    return RunParse(ParseSetup(QStringLiteral("Bad expression")), text, NVQB_PARSE_PAIR(ParseSelectItem));
+}
+
 TOwned<TSQLDatabaseObject> TnvBaseSyntaxProvider::ParseObjectName(const QString &text) const
 {
     return RunParse(ParseSetup(), text, NVQB_PARSE_PAIR(ParseObjectName));
@@ -463,6 +468,49 @@ TOwned<TastTokenIdentifier> TnvBaseSyntaxProvider::ParseIdentifierQuoteIfNeed(co
     if (!result)
         result = ParseIdentifier(QuoteText(text));
     return result;
+}
+
+namespace {
+// The place in `typed` of the character that the parse of its quoted form
+// (`quoteBegin` before it, each `quoteEnd` in it doubled) stopped at: the
+// quotes were not typed, so the error must not count them.
+TnvToken PlaceInTyped(const EnvSQLError &error, const QString &typed, const QString &quoteBegin,
+                      const QString &quoteEnd)
+{
+    qsizetype position = 0;
+    for (qsizetype quoted = quoteBegin.size(); position < typed.size() && quoted < error.TokenOffset();) {
+        if (!quoteEnd.isEmpty() && QStringView(typed).sliced(position).startsWith(quoteEnd)) {
+            position += quoteEnd.size();
+            quoted += 2 * quoteEnd.size();
+        } else {
+            ++position;
+            ++quoted;
+        }
+    }
+    TnvToken whole;
+    whole.Line = 1;
+    whole.Column = 1;
+    whole.Text = typed;
+    TnvToken place = TnvBaseScanner::PlaceIn(whole, position);
+    place.Text = error.TokenText();
+    return place;
+}
+} // namespace
+
+TOwned<TastTokenIdentifier> TnvBaseSyntaxProvider::ParseIdentifierQuoteIfNeedOrRaise(const QString &text) const
+{
+    if (TOwned<TastTokenIdentifier> identifier = ParseIdentifierQuoteIfNeed(text))
+        return identifier;
+    const QString message = nvQBMessage(nvQBBadObjectName);
+    if (!text.isEmpty()) {
+        try {
+            RunParse(ParseSetup(message), QuoteText(text), NVQB_PARSE_PAIR(ParseIdentifier));
+        } catch (const EnvSQLError &error) {
+            throw EnvSQLError(message, PlaceInTyped(error, text, GetQuoteBegin(), GetQuoteEnd()));
+        }
+    }
+    // Nothing to point at: an empty text, or a dialect that parses nothing.
+    throw EnvQueryBuilderError(message);
 }
 
 TOwned<TSQLQualifiedName> TnvBaseSyntaxProvider::ParseQualifiedNameQuoteIfNeed(const QString &text) const
@@ -567,12 +615,8 @@ TOwned<TSQLFromObject> TnvBaseSyntaxProvider::CreateSQLFromObject(const QString 
     if (!name)
         throw EnvQueryBuilderError(nvQBMessage(nvQBBadObjectName));
     TOwned<TastTokenIdentifier> aliasId;
-    if (!alias.isEmpty()) {
-        aliasId = ParseIdentifierQuoteIfNeed(alias);
-        // An alias that is no identifier even quoted is refused like a bad name.
-        if (!aliasId)
-            throw EnvQueryBuilderError(nvQBMessage(nvQBBadObjectName));
-    }
+    if (!alias.isEmpty())
+        aliasId = ParseIdentifierQuoteIfNeedOrRaise(alias);
     return MakeFromObject(this, std::move(name), std::move(aliasId));
 }
 

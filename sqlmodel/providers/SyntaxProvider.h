@@ -131,6 +131,7 @@ public:
     // The same parse as ParseLogicalExpression, raising EnvSQLError with the
     // parser's message when the text does not parse.
     TOwned<TSQLExpressionItem> ParseLogicalExpressionOrRaise(const QString &text, bool logicalOption) const;
+    TOwned<TSQLSelectItem> ParseSelectItemOrRaise(const QString &text) const;
     virtual TOwned<TSQLDatabaseObject> ParseObjectName(const QString &text) const;
     virtual TOwned<TastTokenIdentifier> ParseIdentifier(const QString &text) const;
     // The object-name grammar, its result returned as a plain dotted name.
@@ -142,6 +143,12 @@ public:
     TOwned<TastTokenIdentifier> ParseIdentifierQuoteIfNeed(const QString &text) const;
     TOwned<TSQLQualifiedName> ParseQualifiedNameQuoteIfNeed(const QString &text) const;
     TOwned<TSQLDatabaseObject> ParseObjectNameQuoteIfNeed(const QString &text) const;
+    // ParseIdentifierQuoteIfNeed for a name that must be taken: a text that
+    // is no name even quoted (one holding a character that no name may)
+    // raises EnvSQLError with the parser's message, which names that
+    // character at its place in the text as given; an empty text raises
+    // "Invalid object name".
+    TOwned<TastTokenIdentifier> ParseIdentifierQuoteIfNeedOrRaise(const QString &text) const;
     // Text in the dialect's quotes with a closing quote inside it doubled.
     QString QuoteText(const QString &text) const;
 

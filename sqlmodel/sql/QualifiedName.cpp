@@ -34,9 +34,9 @@ TOwned<TastTokenIdentifier> TSQLQualifiedName::ParsePart(const QString &text) co
 {
     TnvBaseSyntaxProvider *provider = SyntaxProvider();
     Assert(provider != nullptr, "nvAST", "A name parsed from text needs a syntax provider");
-    TOwned<TastTokenIdentifier> part = provider->ParseIdentifierQuoteIfNeed(text);
-    Assert(part != nullptr, "nvAST", "Text is not an identifier");
-    return part;
+    // A text that is no name even quoted is refused with the parser's
+    // message: it may have been typed.
+    return provider->ParseIdentifierQuoteIfNeedOrRaise(text);
 }
 
 void TSQLQualifiedName::AddName(TOwned<TastToken> token)

@@ -26,7 +26,8 @@ public:
 
     // AddName puts a part in front (it becomes part 0, the object's own name);
     // AddPrefix appends one (the new leftmost prefix). The text forms either
-    // parse the text as one identifier or take it as it is with the flag.
+    // parse the text as one identifier (a text that is no name even quoted
+    // raises the parser's error) or take it as it is with the flag.
     void AddName(TOwned<TastToken> token);
     void AddName(const QString &text);
     void AddName(const QString &text, bool caseSensitive);

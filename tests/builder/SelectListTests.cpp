@@ -13,6 +13,7 @@
 #include "sqlmodel/sql/SQLFromClause.h"
 #include "sqlmodel/sql/SQLStatements.h"
 
+#include <functional>
 #include <gmock/gmock.h>
 
 using namespace nvqb;
@@ -561,6 +562,53 @@ TEST_F(SelectListTest, ACriterionStartingWithAComparisonThatDoesNotParseIsRefuse
     EXPECT_SQL(SQL(), "Select a.x From a Where a.x = 'first'");
     Row(0)->SetCondition(0, QStringLiteral("= :p"));
     EXPECT_SQL(SQL(), "Select a.x From a Where a.x = :p");
+}
+
+// A NUL is in no name: a server reached through a NUL-terminated interface
+// would see the statement end there. Every name typed into the model is
+// refused at its NUL with the parser's message, and nothing changes.
+TEST_F(SelectListTest, ANameHoldingANulIsRefusedAtTheNulWhereverItIsTaken)
+{
+    const QString nul(QChar(u'\0'));
+    auto refusedAt = [&](int pos, const std::function<void()> &edit) {
+        const QString message = ErrorOf(edit);
+        EXPECT_TRUE(message.endsWith(QStringLiteral("Unexpected token \"\\0\" at line 1, pos %1").arg(pos)))
+            << ToStd(message);
+    };
+    Load(QStringLiteral("Select a.x From a Where a.x = 1"));
+    TnvSelectItem *hidden = List()->AddExpression(QStringLiteral("a.id"));
+    ASSERT_FALSE(hidden->Select());
+    const QString before = SQL();
+
+    // The cells of the grid that take names or values.
+    refusedAt(2, [&] { Row(0)->SetExpression(QStringLiteral("x") + nul + QStringLiteral("y")); });
+    refusedAt(3, [&] { Row(0)->SetExpression(QStringLiteral("\"x") + nul + QStringLiteral("y\"")); });
+    refusedAt(7, [&] { Row(0)->SetExpression(QStringLiteral("a.x 'p") + nul + QStringLiteral("q'")); });
+    refusedAt(2, [&] { Row(0)->SetCondition(0, QStringLiteral("x") + nul + QStringLiteral("y")); });
+    refusedAt(4, [&] { Row(0)->SetCondition(1, QStringLiteral("= x") + nul + QStringLiteral("z")); });
+    refusedAt(2, [&] { Row(0)->SetAlias(QStringLiteral("p") + nul + QStringLiteral("q")); });
+    // On a row that is not output too: ticking Output later would print it.
+    refusedAt(4, [&] { hidden->SetAlias(QStringLiteral("p\"q") + nul + QStringLiteral("r")); });
+    hidden->SetSelect(true);
+    EXPECT_SQL(SQL(), "Select a.x, a.id From a Where a.x = 1");
+    EXPECT_TRUE(Parses(SQL()));
+    hidden->SetSelect(false);
+    EXPECT_SQL(SQL(), before);
+    EXPECT_SQL(Row(0)->GetExpression(), "a.x");
+    EXPECT_SQL(Row(0)->GetCondition(0), "= 1");
+    EXPECT_EQ(Row(0)->ConditionsCount(), 1);
+
+    // The names of data sources.
+    QList<TnvDatasource *> sources;
+    Part(0)->FromGroup()->GetDatasources(sources);
+    ASSERT_EQ(sources.size(), 1);
+    refusedAt(2, [&] { sources[0]->SetAlias(QStringLiteral("q") + nul + QStringLiteral("r")); });
+    refusedAt(2, [&] { Part(0)->AddObject(QStringLiteral("b"), QStringLiteral("q") + nul); });
+    refusedAt(2, [&] { Part(0)->AddFromExpression(QStringLiteral("b"), QStringLiteral("q") + nul); });
+    EXPECT_SQL(SQL(), before);
+    // A NUL inside a string typed as a value is the value's.
+    Row(0)->SetCondition(0, QStringLiteral("= 'x") + nul + QStringLiteral("y'"));
+    EXPECT_SQL(Row(0)->GetCondition(0), QStringLiteral("= 'x") + nul + QStringLiteral("y'"));
 }
 
 // ---------------------------------------------------------------------------

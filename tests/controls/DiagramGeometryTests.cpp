@@ -160,14 +160,34 @@ TEST(LinkHitTest, RegionHoldsExactlyThePointsTheTestTakes)
         {QPoint(20, 24), QPoint(4, 24), QPoint(4, 80), QPoint(20, 80)},
         {QPoint(4, 24), QPoint(20, 24), QPoint(24, 60), QPoint(8, 60)},
     };
-    for (const TnvLinkPoints &points : shapes) {
-        const QSize size(120, 160);
-        const QRegion region = LinkHitRegion(points, size);
+    // The whole of the line, and parts of it cut across its segments.
+    for (const QRect &clip : {QRect(0, 0, 120, 160), QRect(10, 30, 50, 60), QRect(60, 20, 30, 100)}) {
+        for (const TnvLinkPoints &points : shapes) {
+            const QRegion region = LinkHitRegion(points, clip);
+            EXPECT_TRUE(clip.contains(region.boundingRect()) || region.isEmpty());
+            int differences = 0;
+            for (int y = clip.top(); y <= clip.bottom(); ++y)
+                for (int x = clip.left(); x <= clip.right(); ++x)
+                    differences += region.contains(QPoint(x, y)) != LinkHitTest(points, QPoint(x, y));
+            EXPECT_EQ(differences, 0) << "line through " << points[1].x() << "," << points[1].y();
+        }
+    }
+    // A line millions of pixels long costs what the clip holds: about one
+    // rectangle a row, whichever axis it is walked along.
+    constexpr int far = 16777214;
+    for (const TnvLinkPoints &points : {TnvLinkPoints{QPoint(far, 0), QPoint(far - 16, 0), QPoint(16, far), QPoint(0, far)},
+                                        TnvLinkPoints{QPoint(0, 0), QPoint(16, 0), QPoint(far, far / 2), QPoint(far + 16, far / 2)}}) {
+        const QPoint on = (points[1] + points[2]) / 2;
+        ASSERT_TRUE(LinkHitTest(points, on));
+        const QRect clip(on - QPoint(400, 300), QSize(800, 600));
+        const QRegion region = LinkHitRegion(points, clip);
+        EXPECT_TRUE(region.contains(on));
+        EXPECT_LE(region.rectCount(), clip.height() + 2);
         int differences = 0;
-        for (int y = 0; y < size.height(); ++y)
-            for (int x = 0; x < size.width(); ++x)
+        for (int y = clip.top(); y <= clip.bottom(); y += 3)
+            for (int x = clip.left(); x <= clip.right(); x += 3)
                 differences += region.contains(QPoint(x, y)) != LinkHitTest(points, QPoint(x, y));
-        EXPECT_EQ(differences, 0) << "line through " << points[1].x() << "," << points[1].y();
+        EXPECT_EQ(differences, 0);
     }
 }
 
@@ -329,7 +349,7 @@ TEST(LinkHitTest, TakesWhatThePixelMaskTookAndThePointsItsSearchMissed)
         const TnvLinkGeometry line = CalcLinkGeometry(pair[0], pair[1]);
         const TnvLinkPoints &points = line.Points;
         const QSize size = line.Bounds.size();
-        const QRegion region = LinkHitRegion(points, size);
+        const QRegion region = LinkHitRegion(points, QRect(QPoint(0, 0), size));
         const QRegion old = OldPixelMask(points, size);
         const QString shape = QStringLiteral("line through (%1,%2) (%3,%4)")
                                   .arg(points[1].x())

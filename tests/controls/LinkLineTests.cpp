@@ -109,7 +109,7 @@ TEST_F(LinkLine, FollowsTheBoxesSideBySideAndAboveEachOther)
     EXPECT_FALSE(line->IsMaskValid());
     QTest::mouseRelease(b, Qt::LeftButton, Qt::NoModifier, caption + QPoint(300, 0));
     EXPECT_TRUE(line->IsMaskValid());
-    EXPECT_EQ(line->mask(), LinkHitRegion(line->Points(), line->size()));
+    EXPECT_EQ(line->mask(), LinkHitRegion(line->Points(), line->rect()));
 }
 
 TEST_F(LinkLine, TakesClicksOnlyNearTheLine)
@@ -123,10 +123,14 @@ TEST_F(LinkLine, TakesClicksOnlyNearTheLine)
     QWidget *diagram = WorkArea()->ContentParent();
     // The middle of the left stub, in the line's coordinates.
     const QPoint stub = (line->Points()[0] + line->Points()[1]) / 2;
+    // Focus follows a click only in the active window.
+    ASSERT_TRUE(ActivateWindow(qb));
 
-    // 7 pixels above: the diagram beneath gets the click.
+    // 7 pixels above: the diagram beneath gets the click, and with it the
+    // focus, once it arrives.
     WindowClick(line, stub - QPoint(0, 7));
     ASSERT_EQ(OnlyLine(), line) << ToStd(SQL());
+    EXPECT_EVENTUALLY(WorkArea()->hasFocus());
     EXPECT_FALSE(line->hasFocus());
     EXPECT_EQ(diagram->childAt(line->mapTo(diagram, stub - QPoint(0, 7))), nullptr);
     // 6 and 5 pixels above: the line.
@@ -152,6 +156,59 @@ TEST_F(LinkLine, TakesClicksOnlyNearTheLine)
     EXPECT_EVENTUALLY(b->FieldsList()->hasFocus());
     EXPECT_EQ(b->FieldsList()->currentRow(), 0);
     Shot(WorkArea(), QStringLiteral("link-over-box"));
+}
+
+// A layout may place boxes millions of pixels apart. The line between them
+// works out the clicks it takes only where the mouse can reach it, in and
+// around the diagram's view: about a rectangle a row of that, not of the
+// line's length. Scrolled along the line, or with the view grown, the part
+// now in view takes clicks.
+TEST_F(LinkLine, BoxesMillionsOfPixelsApartCostTheLineWhatTheViewHolds)
+{
+    const QString sql = QStringLiteral("Select a.id From a Inner Join b On a.id = b.a_id");
+    qb->SetLayout(QStringLiteral("<NorvaneQueryBuilderLayout><SQL>%1</SQL><SubQueries><SubQuery SQL=\"%1\">"
+                                 "<UnionSubQuery><DataSource SQL=\"a\" X=\"0\" Y=\"0\" Height=\"100\" "
+                                 "Width=\"100\"/><DataSource SQL=\"b\" X=\"16777214\" Y=\"16777214\" "
+                                 "Height=\"100\" Width=\"100\"/></UnionSubQuery></SubQuery></SubQueries>"
+                                 "</NorvaneQueryBuilderLayout>")
+                      .arg(sql));
+    Process();
+    ASSERT_EQ(ToStd(SQL()), ToStd(sql));
+    TnvQueryBuilderLinkControl *line = OnlyLine();
+    ASSERT_NE(line, nullptr);
+    ASSERT_GT(line->height(), 16000000);
+    ASSERT_TRUE(line->IsMaskValid());
+    QWidget *view = WorkArea()->ContentParent();
+    // Three segments, each a rectangle a row at most of the view and a
+    // view's height of room above and below it.
+    const int bound = 3 * (3 * view->height() + 1);
+    EXPECT_LE(line->mask().rectCount(), bound);
+
+    const QPoint middle = (line->Points()[1] + line->Points()[2]) / 2;
+    ASSERT_TRUE(line->HitTest(middle));
+    WorkArea()->SetScrollPosition(WorkArea()->ScrollPosition() + line->mapTo(view, middle) - view->rect().center());
+    Process();
+    ASSERT_TRUE(view->rect().contains(line->mapTo(view, middle)));
+    EXPECT_TRUE(line->mask().contains(middle));
+    EXPECT_LE(line->mask().rectCount(), bound);
+    WindowClick(line, middle);
+    EXPECT_EVENTUALLY(line->hasFocus());
+
+    // A view grown far beyond that room reaches further along the line: the
+    // clicks there are worked out too.
+    qb->resize(qb->width() * 4, qb->height() * 4);
+    ASSERT_EVENTUALLY(view->width() > 2000);
+    const QPoint a = line->Points()[1], b = line->Points()[2];
+    const QRect reach = line->rect() & QRect(line->mapFrom(view, QPoint(0, 0)), view->size());
+    int inView = 0;
+    for (int x = reach.left(); x <= reach.right(); x += 5) {
+        const QPoint on(x, a.y() + int((qint64(x) - a.x()) * (qint64(b.y()) - a.y()) / (qint64(b.x()) - a.x())));
+        if (!reach.contains(on) || !line->HitTest(on))
+            continue;
+        ++inView;
+        EXPECT_TRUE(line->mask().contains(on)) << on.x() << "," << on.y();
+    }
+    EXPECT_GT(inView, 100);
 }
 
 TEST_F(LinkLine, RowScrolledOutOfViewAttachesToTheListEdge)

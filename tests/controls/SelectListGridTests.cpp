@@ -16,6 +16,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QHeaderView>
 #include <QListWidget>
@@ -482,6 +483,48 @@ TEST_F(SelectListGridPageTest, ATypedTextThatWouldNotParseIsRefusedWithTheParser
     EXPECT_TRUE(errors[0].contains(QStringLiteral("Unexpected token"))) << ToStd(errors[0]);
     EXPECT_SQL(SQL(), "Select Sum(a.x) From a");
     EXPECT_SQL(grid->InplaceEditor()->text(), "a.x");
+}
+
+TEST_F(SelectListGridPageTest, ANulPastedIntoACellIsRefusedAtTheNulWithTheParsersMessage)
+{
+    SetSQL(QStringLiteral("Select a.x From a Where a.x = 1"));
+    // A row that is not output, to tick after its alias was refused.
+    Part(0)->SelectList()->AddExpression(QStringLiteral("a.id"));
+    Process();
+    TnvQueryBuilderSelectListControl *grid = Grid();
+    ASSERT_TRUE(ActivateWindow(grid));
+    const QString before = SQL();
+    const QString nul(QChar(u'\0'));
+    struct Case {
+        int Row, Col;
+        QString Text;
+        int Pos;
+    };
+    for (const Case &c : {Case{0, M::colExpression, QStringLiteral("x") + nul + QStringLiteral("y"), 2},
+                          Case{0, M::colCriteria, QStringLiteral("x") + nul + QStringLiteral("y"), 2},
+                          Case{0, M::colCriteria + 1, QStringLiteral("= x") + nul + QStringLiteral("y"), 4},
+                          Case{0, M::colAlias, QStringLiteral("p") + nul + QStringLiteral("q"), 2},
+                          Case{1, M::colAlias, QStringLiteral("p") + nul + QStringLiteral("q"), 2}}) {
+        SCOPED_TRACE(c.Col);
+        errors.clear();
+        QApplication::clipboard()->setText(c.Text);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(c.Row, c.Col));
+        ASSERT_TRUE(grid->IsEditorShown());
+        QTest::keyClick(grid->InplaceEditor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(grid->InplaceEditor(), Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(grid->InplaceEditor()->text(), c.Text);
+        QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
+        ASSERT_EVENTUALLY(!errors.isEmpty());
+        EXPECT_TRUE(errors[0].endsWith(QStringLiteral("Unexpected token \"\\0\" at line 1, pos %1").arg(c.Pos)))
+            << ToStd(errors[0]);
+        EXPECT_SQL(SQL(), before);
+    }
+    // Ticking Output on the row whose alias was refused prints a statement
+    // that reads back.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->CheckBoxRect(grid->model()->index(1, M::colSelect)).center());
+    EXPECT_SQL(SQL(), "Select a.x, a.id From a Where a.x = 1");
+    EXPECT_NE(p->ParseSelect(SQL()), nullptr);
 }
 
 TEST_F(SelectListGridPageTest, TheGridFillsTheColumnsPaneOfItsUnionPage)

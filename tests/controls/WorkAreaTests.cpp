@@ -222,13 +222,19 @@ TEST_F(ControlsTest, AFocusedChildDoesNotScrollTheDiagram)
     near->setGeometry(10, 10, 80, 20);
     near->show();
     Process();
-    qb->activateWindow();
+    // The focus reaches a child only in the active window: the diagram is
+    // looked at once the child has it.
+    ASSERT_TRUE(ActivateWindow(qb));
     edit->setFocus();
+    ASSERT_EVENTUALLY(edit->hasFocus());
     Process();
     EXPECT_EQ(area->ScrollPosition(), QPoint(0, 0));
     // Nor does moving the focus with the tab key.
     near->setFocus();
+    ASSERT_EVENTUALLY(near->hasFocus());
+    QWidget::setTabOrder(near, edit);
     QTest::keyClick(near, Qt::Key_Tab);
+    ASSERT_EVENTUALLY(edit->hasFocus());
     Process();
     EXPECT_EQ(area->ScrollPosition(), QPoint(0, 0));
     area->AutoScrollInView(edit);
@@ -313,10 +319,11 @@ TEST_F(ControlsTest, WorkAreaMouseAndMenu)
 {
     SetSQL(QStringLiteral("SELECT a.id FROM a"));
     TnvQueryBuilderWorkArea *area = WorkArea();
-    qb->activateWindow();
+    ASSERT_TRUE(ActivateWindow(qb));
     auto *other = new QLineEdit(qb);
+    other->show();
     other->setFocus();
-    Process();
+    ASSERT_EVENTUALLY(other->hasFocus());
     QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 100));
     EXPECT_EVENTUALLY(area->hasFocus());
 

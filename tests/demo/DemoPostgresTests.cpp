@@ -252,6 +252,9 @@ TEST_P(DemoPostgresTest, ASessionEndedWhileTheQueryRunsEndsTheRunWithOne)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+    // The run ends when its sessions do; the test's own bounds stop it
+    // otherwise.
+    environment.insert(QStringLiteral("NVQB_DEMO_WAIT"), QStringLiteral("0"));
     demo.setProcessEnvironment(environment);
     demo.start(QStringLiteral(NVQB_DEMO_PROGRAM),
                {QStringLiteral("--connect"), connectionString, QStringLiteral("--screenshot"), picture,

@@ -144,6 +144,43 @@ TEST_F(DemoProgramTest, AQueryOrADatabaseThatFailsEndsTheRunWithOne)
     EXPECT_FALSE(QImage(picture).isNull());
 }
 
+// A run that writes a picture waits for the window and the query's rows as
+// long as its caller says, on the command line or in the environment, and
+// names the limit when it gives up; no picture is written then.
+TEST_F(DemoProgramTest, TheScreenshotWaitsAsLongAsTheCallerSays)
+{
+    const QString picture = Dir.filePath(QStringLiteral("late.png"));
+    // Counting the rows of eight order lines side by side (some 10^15)
+    // outlasts any limit of a few seconds.
+    QString endless = QStringLiteral("select count(*) from order_lines a");
+    for (const char *alias : {"b", "c", "d", "e", "f", "g", "h"})
+        endless += QStringLiteral(", order_lines ") + QLatin1String(alias);
+    const QStringList run{QStringLiteral("--screenshot"), picture, QStringLiteral("--sql"), endless};
+    const TDemoRun option = RunProgram(run + QStringList{QStringLiteral("--wait"), QStringLiteral("1")});
+    EXPECT_EQ(option.ExitCode, 1) << option.Err.toStdString();
+    EXPECT_TRUE(option.Err.contains(QStringLiteral(" within 1 s"))) << option.Err.toStdString();
+    const TDemoRun environment = RunProgram(run, ProcessTimeoutMs, true, [](QProcessEnvironment &environment) {
+        environment.insert(QStringLiteral("NVQB_DEMO_WAIT"), QStringLiteral("2"));
+    });
+    EXPECT_EQ(environment.ExitCode, 1) << environment.Err.toStdString();
+    EXPECT_TRUE(environment.Err.contains(QStringLiteral(" within 2 s"))) << environment.Err.toStdString();
+    EXPECT_FALSE(QFile::exists(picture));
+
+    // A limit that is no number of seconds is refused before anything runs.
+    const TDemoRun badOption = RunProgram({QStringLiteral("--screenshot"), picture, QStringLiteral("--wait"),
+                                           QStringLiteral("soon")});
+    EXPECT_EQ(badOption.ExitCode, 2);
+    EXPECT_TRUE(badOption.Err.contains(QStringLiteral("--wait needs a whole number of seconds"))) << badOption.Err.toStdString();
+    const TDemoRun badVariable = RunProgram({QStringLiteral("--print-sql")}, ProcessTimeoutMs, true,
+                                            [](QProcessEnvironment &environment) {
+                                                environment.insert(QStringLiteral("NVQB_DEMO_WAIT"), QStringLiteral("-3"));
+                                            });
+    EXPECT_EQ(badVariable.ExitCode, 2);
+    EXPECT_TRUE(badVariable.Err.contains(QStringLiteral("NVQB_DEMO_WAIT needs a whole number of seconds")))
+        << badVariable.Err.toStdString();
+    EXPECT_FALSE(QFile::exists(picture));
+}
+
 // The window over a database without tables is complete at once: an empty
 // metadata tree is all there is to wait for.
 TEST_F(DemoProgramTest, TheWindowOverAnEmptyDatabaseIsCompleteAtOnce)
@@ -185,7 +222,7 @@ TEST_F(DemoProgramTest, AnEmptyQueryPrintsNoFrom)
 TEST_F(DemoProgramTest, ScreenshotShowsTheDiagramBoxesAndTheResultGrid)
 {
     Window->OpenSampleDatabase(Dir.path());
-    const QImage local = RenderDemoWindow(*Window);
+    const QImage local = RenderDemoWindow(*Window, EventuallyTimeoutMs);
     const QList<QWidget *> boxes = VisibleBoxes(*Window);
     ASSERT_EQ(boxes.size(), 4);
     QTableView *grid = Window->ResultGrid()->View();

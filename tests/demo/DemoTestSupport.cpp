@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QMenu>
 #include <QProcessEnvironment>
+#include <algorithm>
 
 namespace nvqb::test {
 
@@ -112,6 +113,9 @@ TDemoRun DemoWindowTest::RunProgram(const QStringList &arguments, int millisecon
         for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             environment.remove(QString::fromLatin1(name));
     }
+    // A picture waits for the window and its rows half the run's bound at
+    // most: the program gives up and says why before the run is killed.
+    environment.insert(QStringLiteral("NVQB_DEMO_WAIT"), QString::number(std::max(1, milliseconds / 2000)));
     if (change)
         change(environment);
     process.setProcessEnvironment(environment);

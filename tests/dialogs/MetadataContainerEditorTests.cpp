@@ -568,6 +568,40 @@ TEST_F(MetadataEditorTest, SavedXmlLoadsBackIntoTheWorkingCopy)
     EXPECT_EQ(Container->FindTableByFullName(QStringLiteral("sales.customers"))->ShortDescription(), "");
 }
 
+// A document may hold an object without its fields; with no metadata
+// provider to ask for them, the editor saves it as it was loaded.
+TEST_F(MetadataEditorTest, AnObjectLoadedWithoutItsFieldsIsSavedAsItWasLoaded)
+{
+    Container->SetWorkOffline(false);
+    ASSERT_EQ(Container->MetadataProvider(), nullptr);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("fieldless.xml"));
+    const QString saved = dir.filePath(QStringLiteral("saved.xml"));
+    {
+        QFile out(source);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("<metadata><view><name name=\"v\" case_sens=\"0\"/></view></metadata>");
+    }
+    auto editor = Open();
+    ASSERT_TRUE(ChooseFile(editor->bLoadFromXML, source));
+    EXPECT_EQ(Names(editor->WorkingCopy()), QStringList{QStringLiteral("v")});
+    ASSERT_TRUE(ChooseFile(editor->bSaveToXML, saved));
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+    TOwned<TnvMetadataContainer> reread = Create<TnvMetadataContainer>(nullptr);
+    reread->SetSyntaxProvider(&Syntax);
+    reread->LoadFromXMLFile(saved);
+    ASSERT_EQ(Names(reread.get()), QStringList{QStringLiteral("v")});
+    EXPECT_TRUE(reread->Items(0)->Is<TnvMetadataView>());
+    EXPECT_FALSE(reread->Items(0)->GetFields()->Loaded());
+
+    // OK gives the edited container the view, and its XML is as loaded.
+    QTest::mouseClick(editor->bOk, Qt::LeftButton);
+    EXPECT_EQ(editor->result(), QDialog::Accepted);
+    EXPECT_EQ(Names(Container.get()), QStringList{QStringLiteral("v")});
+    EXPECT_EQ(Container->GetXML(), reread->GetXML());
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+}
+
 TEST_F(MetadataEditorTest, OkKeepsTheContainersSyntaxProviderAlsoWhenTheCopyFails)
 {
     TnvSQL92SyntaxProvider chosenByTheWizard;

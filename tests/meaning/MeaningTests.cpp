@@ -439,6 +439,8 @@ TEST_F(MeaningTest, OnlyARefusalOfWhatAnEditMayLeaveEndsASessionQuietly)
 struct TFaultStatement {
     int Item;
     const char *Sql;
+    // What the statement tests, as its test's name.
+    const char *Name;
 };
 
 void PrintTo(const TFaultStatement &statement, std::ostream *os)
@@ -463,30 +465,34 @@ TEST_P(FaultStatementTest, KeepsItsRows)
 INSTANTIATE_TEST_SUITE_P(
     FaultList, FaultStatementTest,
     ::testing::Values(
-        TFaultStatement{1, "SELECT p.id, q.id, r.id FROM p JOIN q ON q.v = 1 LEFT JOIN r ON r.id = q.id"},
-        TFaultStatement{1, "SELECT p.id, q.id, r.id FROM p JOIN q ON 1 = 1 LEFT JOIN r ON r.id = q.id"},
-        TFaultStatement{2, "SELECT p.id, q.id, r.id FROM p LEFT JOIN q ON q.v = 1 LEFT JOIN r ON q.v = 2"},
-        TFaultStatement{3, "SELECT p.id, q.id, r.id FROM p CROSS JOIN q LEFT JOIN r ON r.id = p.id AND r.v = q.id"},
-        TFaultStatement{4, "SELECT p.id, q.id, r.id FROM p CROSS JOIN q FULL JOIN r ON r.id = p.id"},
-        TFaultStatement{10, "SELECT p.v AS id FROM p ORDER BY (id)"},
+        TFaultStatement{1, "SELECT p.id, q.id, r.id FROM p JOIN q ON q.v = 1 LEFT JOIN r ON r.id = q.id",
+                        "LeftJoinAfterAnInnerJoinOnAConstantCondition"},
+        TFaultStatement{1, "SELECT p.id, q.id, r.id FROM p JOIN q ON 1 = 1 LEFT JOIN r ON r.id = q.id",
+                        "LeftJoinAfterAnInnerJoinOnTrue"},
+        TFaultStatement{2, "SELECT p.id, q.id, r.id FROM p LEFT JOIN q ON q.v = 1 LEFT JOIN r ON q.v = 2",
+                        "LeftJoinsOnConditionsOfTheMiddleTable"},
+        TFaultStatement{3, "SELECT p.id, q.id, r.id FROM p CROSS JOIN q LEFT JOIN r ON r.id = p.id AND r.v = q.id",
+                        "LeftJoinOnBothSidesOfACrossJoin"},
+        TFaultStatement{4, "SELECT p.id, q.id, r.id FROM p CROSS JOIN q FULL JOIN r ON r.id = p.id",
+                        "FullJoinAfterACrossJoin"},
+        TFaultStatement{10, "SELECT p.v AS id FROM p ORDER BY (id)", "OrderByAnAliasInBrackets"},
         // The t.* of the first p; x1's row of another p shows other values.
-        TFaultStatement{13, "SELECT p.* FROM p JOIN p x1 ON x1.id = p.v"},
+        TFaultStatement{13, "SELECT p.* FROM p JOIN p x1 ON x1.id = p.v", "TableColumnsOfTheFirstOfASelfJoin"},
         // Found by these checks: an outer join to a group of two unlinked sets.
         TFaultStatement{GroupOfUnlinkedSets,
-                        "SELECT r1.v FROM r r1 LEFT JOIN (s s2 CROSS JOIN p p3 JOIN p p4 ON p4.id = p3.v) ON s2.r_id = r1.q_id"},
+                        "SELECT r1.v FROM r r1 LEFT JOIN (s s2 CROSS JOIN p p3 JOIN p p4 ON p4.id = p3.v) ON s2.r_id = r1.q_id",
+                        "OuterJoinToAGroupOfTwoUnlinkedSets"},
         // And one whose ON ends up naming a table before a comma.
         TFaultStatement{OnOutOfReach, "SELECT q4.id FROM q INNER JOIN (r CROSS JOIN (p RIGHT JOIN s ON s.p_id = p.id))"
-                                      " ON s.r_id = q.v INNER JOIN q q4 ON p.id = 3 AND r.id <> 0"}),
-    [](const ::testing::TestParamInfo<TFaultStatement> &info) {
-        return (info.param.Item > 100 ? "Reported" : "Item") + std::to_string(info.param.Item) + "_" +
-               std::to_string(info.index);
-    });
+                                      " ON s.r_id = q.v INNER JOIN q q4 ON p.id = 3 AND r.id <> 0",
+                        "OnConditionNamingATableBeforeAComma"}),
+    [](const ::testing::TestParamInfo<TFaultStatement> &info) { return std::string(info.param.Name); });
 
 #define SKIP_WHILE_OPEN(item)                                                                                          \
     if (KnownOpenFault(item) || ReportedNewFault(item))                                                                \
     GTEST_SKIP() << "fault " << (item) << " is open"
 
-TEST_F(MeaningTest, Item5RemovingTheFirstDataSourceKeepsTheOtherConditions)
+TEST_F(MeaningTest, RemovingTheFirstDataSourceKeepsTheOtherConditions)
 {
     SKIP_WHILE_OPEN(5);
     auto model = Loaded(QStringLiteral("SELECT q.id, r.id FROM p INNER JOIN q ON q.v = 1 INNER JOIN r ON r.id = 2"));
@@ -498,7 +504,7 @@ TEST_F(MeaningTest, Item5RemovingTheFirstDataSourceKeepsTheOtherConditions)
     ExpectRowsOf(*model, QStringLiteral("SELECT q.id FROM q WHERE q.v = 1"));
 }
 
-TEST_F(MeaningTest, Item6CriteriaOfOneRowBesideAWhereJoin)
+TEST_F(MeaningTest, CriteriaOfOneRowBesideAWhereJoin)
 {
     SKIP_WHILE_OPEN(6);
     auto model = std::make_unique<TMeaningModel>(Database().MetadataXML());
@@ -511,7 +517,7 @@ TEST_F(MeaningTest, Item6CriteriaOfOneRowBesideAWhereJoin)
     ExpectRowsOf(*model, QStringLiteral("SELECT p.id, p.v, q.id FROM p, q WHERE p.id = q.p_id AND (p.v > 1 OR p.v IS NULL)"));
 }
 
-TEST_F(MeaningTest, Item7ADialectWithoutAnsiJoinsWritesTheJoinsInWhere)
+TEST_F(MeaningTest, ADialectWithoutAnsiJoinsWritesTheJoinsInWhere)
 {
     SKIP_WHILE_OPEN(7);
     const QString sql = QStringLiteral("SELECT p.id, q.id FROM p INNER JOIN q ON q.p_id = p.id");
@@ -521,7 +527,7 @@ TEST_F(MeaningTest, Item7ADialectWithoutAnsiJoinsWritesTheJoinsInWhere)
     ExpectRowsOf(*model, sql);
 }
 
-TEST_F(MeaningTest, Item8BracketsKeepTheOperators)
+TEST_F(MeaningTest, BracketsKeepTheOperators)
 {
     SKIP_WHILE_OPEN(8);
     const QString except = QStringLiteral("SELECT p.id FROM p EXCEPT SELECT q.p_id FROM q");
@@ -542,7 +548,7 @@ TEST_F(MeaningTest, Item8BracketsKeepTheOperators)
     ExpectRowsOf(*model, all);
 }
 
-TEST_F(MeaningTest, Item9MovedPartsLeaveTheOperatorsInPlace)
+TEST_F(MeaningTest, MovedPartsLeaveTheOperatorsInPlace)
 {
     SKIP_WHILE_OPEN(9);
     auto model = Loaded(QStringLiteral("SELECT p.id FROM p UNION ALL SELECT q.p_id FROM q"));
@@ -550,7 +556,7 @@ TEST_F(MeaningTest, Item9MovedPartsLeaveTheOperatorsInPlace)
     ExpectRowsOf(*model, QStringLiteral("SELECT q.p_id FROM q UNION ALL SELECT p.id FROM p"));
 }
 
-TEST_F(MeaningTest, Item11RenamingAnAliasThatOrderByNames)
+TEST_F(MeaningTest, RenamingAnAliasThatOrderByNames)
 {
     SKIP_WHILE_OPEN(11);
     const QString sql = QStringLiteral("SELECT p.v AS k FROM p ORDER BY k DESC");
@@ -561,7 +567,7 @@ TEST_F(MeaningTest, Item11RenamingAnAliasThatOrderByNames)
     ExpectRowsOf(*model, sql);
 }
 
-TEST_F(MeaningTest, Item12ACriterionNamesAParameter)
+TEST_F(MeaningTest, ACriterionWithAReservedWordAsParameterIsRefused)
 {
     SKIP_WHILE_OPEN(12);
     auto model = Loaded(QStringLiteral("SELECT p.id FROM p"));
@@ -574,14 +580,14 @@ TEST_F(MeaningTest, Item12ACriterionNamesAParameter)
     EXPECT_EQ(Std(model->SQL()), Std(before));
 }
 
-TEST_F(MeaningTest, Item13TheTableColumnsOfASelfJoin)
+TEST_F(MeaningTest, TheTableColumnsOfASelfJoin)
 {
     SKIP_WHILE_OPEN(13);
     auto model = Loaded(QStringLiteral("SELECT p.* FROM p JOIN p x1 ON x1.id = p.id"));
     EXPECT_TRUE(model->SQL().startsWith(QStringLiteral("Select p.* "))) << Std(model->SQL());
 }
 
-TEST_F(MeaningTest, Item14FromSourcesKeepNamesOfTheirOwn)
+TEST_F(MeaningTest, FromSourcesKeepNamesOfTheirOwn)
 {
     SKIP_WHILE_OPEN(14);
     // The same table twice.
@@ -604,14 +610,14 @@ TEST_F(MeaningTest, Item14FromSourcesKeepNamesOfTheirOwn)
     EXPECT_TRUE(Part(*model, 0)->IsDatasourceNameTaken(name.get(), Source(*model, QStringLiteral("q"))));
 }
 
-TEST_F(MeaningTest, Item15ObjectNamesKeepTheirDatabase)
+TEST_F(MeaningTest, ObjectNamesKeepTheirDatabase)
 {
     SKIP_WHILE_OPEN(15);
     auto model = Loaded(QStringLiteral("SELECT t.id FROM db.dbo.t"));
     EXPECT_TRUE(model->SQL().endsWith(QStringLiteral("From db.dbo.t"))) << Std(model->SQL());
 }
 
-TEST_F(MeaningTest, Item16NulIsNoIdentifierCharacter)
+TEST_F(MeaningTest, NulIsNoIdentifierCharacter)
 {
     SKIP_WHILE_OPEN(16);
     QString sql = QStringLiteral("SELECT p.id FROM p");
@@ -622,7 +628,7 @@ TEST_F(MeaningTest, Item16NulIsNoIdentifierCharacter)
 
 // --- Faults these checks found that the list does not name ------------------------
 
-TEST_F(MeaningTest, Reported102EnclosingTheFirstPartKeepsOrderByReadable)
+TEST_F(MeaningTest, EnclosingTheFirstPartKeepsOrderByReadable)
 {
     SKIP_WHILE_OPEN(OrderByInBrackets);
     const QString sql = QStringLiteral("SELECT p.v FROM p ORDER BY p.v");
@@ -631,7 +637,7 @@ TEST_F(MeaningTest, Reported102EnclosingTheFirstPartKeepsOrderByReadable)
     ExpectRowsOf(*model, sql);
 }
 
-TEST_F(MeaningTest, Reported103ACriterionOnTheRowOfAnAlias)
+TEST_F(MeaningTest, ACriterionOnTheRowOfAnAlias)
 {
     SKIP_WHILE_OPEN(CriterionOnAlias);
     auto model = Loaded(QStringLiteral("SELECT p.v AS id FROM p ORDER BY id"));
@@ -643,7 +649,7 @@ TEST_F(MeaningTest, Reported103ACriterionOnTheRowOfAnAlias)
     ExpectRowsOf(*model, QStringLiteral("SELECT p.v AS id FROM p WHERE p.v IS NOT NULL ORDER BY id"));
 }
 
-TEST_F(MeaningTest, Reported104CriteriaLoadBackInTheirOrder)
+TEST_F(MeaningTest, CriteriaLoadBackInTheirOrder)
 {
     SKIP_WHILE_OPEN(CriteriaOrder);
     auto model = Loaded(QStringLiteral("SELECT p.v AS k1, p.id, p.v FROM p"));
@@ -653,7 +659,7 @@ TEST_F(MeaningTest, Reported104CriteriaLoadBackInTheirOrder)
     ExpectRowsOf(*model, QStringLiteral("SELECT p.v, p.id, p.v FROM p WHERE p.id <> 1 AND p.v > 1"));
 }
 
-TEST_F(MeaningTest, Reported105OrderByStaysWithTheStatementWhenPartsMove)
+TEST_F(MeaningTest, OrderByStaysWithTheStatementWhenPartsMove)
 {
     SKIP_WHILE_OPEN(OrderByMovesWithPart);
     auto model = Loaded(QStringLiteral("SELECT p.id AS k FROM p UNION SELECT q.p_id AS k FROM q ORDER BY k DESC"));

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QThread>
 #include <memory>
+#include <optional>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace nvqb;
@@ -417,30 +419,57 @@ TEST_F(SQL92Parsing, EmptyQuotedNamesAreRefusedAtTheirToken)
     ExpectSameMeaning(R"(SELECT '' AS e, """" FROM t WHERE a = '')", R"(Select '' As e, """" From t Where a = '')");
 }
 
-TEST_F(SQL92Parsing, ANulOutsideStringLiteralsIsRefusedAtItsPlace)
+TEST_F(SQL92Parsing, ANulIsRefusedAtItsPlaceEverywhereButInAStringValue)
 {
     const QString nul(QChar(u'\0'));
+    // The error the text raises; one taken fails the test.
+    auto refusal = [](const std::function<void()> &take) -> std::optional<EnvSQLError> {
+        try {
+            take();
+        } catch (const EnvSQLError &e) {
+            EXPECT_EQ(Std(e.TokenText()), "\\0");
+            return e;
+        }
+        ADD_FAILURE() << "taken";
+        return std::nullopt;
+    };
     for (const QString &text : {QStringLiteral("SELECT ") + nul + QStringLiteral(" FROM t"),
                                 QStringLiteral("SELECT ab") + nul + QStringLiteral(" FROM t"),
                                 QStringLiteral("SELECT \"a") + nul + QStringLiteral("\" FROM t"),
-                                QStringLiteral("SELECT /* ") + nul + QStringLiteral(" */ a FROM t")}) {
+                                QStringLiteral("SELECT /* ") + nul + QStringLiteral(" */ a FROM t"),
+                                // A string taken as a name is a name.
+                                QStringLiteral("SELECT a 'x") + nul + QStringLiteral("y' FROM t"),
+                                QStringLiteral("SELECT a AS 'x") + nul + QStringLiteral("y' FROM t")}) {
         SCOPED_TRACE(Std(text.mid(0, 10)));
-        try {
-            Provider.ParseSelect(text);
-            ADD_FAILURE() << "parsed";
-        } catch (const EnvSQLError &e) {
-            EXPECT_EQ(Std(e.TokenText()), "\\0");
-            EXPECT_EQ(e.TokenColumn(), text.indexOf(nul) + 1);
-            EXPECT_TRUE(e.Message().endsWith(QStringLiteral("Unexpected token \"\\0\" at line 1, pos %1")
-                                                 .arg(text.indexOf(nul) + 1)))
-                << Std(e.Message());
+        if (const auto e = refusal([&] { Provider.ParseSelect(text); })) {
+            EXPECT_EQ(e->TokenColumn(), text.indexOf(nul) + 1);
+            EXPECT_TRUE(e->Message().endsWith(QStringLiteral("Unexpected token \"\\0\" at line 1, pos %1")
+                                                  .arg(text.indexOf(nul) + 1)))
+                << Std(e->Message());
         }
         EXPECT_TRUE(PoolsAreFull());
+    }
+    // Inside a name's string on a later line, at its line and column.
+    if (const auto e = refusal([&] {
+            Provider.ParseSelect(QStringLiteral("SELECT a\r\n 'x\r\n\ny") + nul + QStringLiteral("' FROM t"));
+        })) {
+        EXPECT_EQ(e->TokenLine(), 4);
+        EXPECT_EQ(e->TokenColumn(), 2);
+        EXPECT_EQ(e->TokenOffset(), 17);
     }
     // In a string literal it is a character of the value.
     TOwned<TSQLSelectStatement> statement =
         Provider.ParseSelect(QStringLiteral("SELECT 'a") + nul + QStringLiteral("b' FROM t"));
     EXPECT_TRUE(Print(statement.get()).contains(QStringLiteral("'a") + nul + QStringLiteral("b'")));
+    statement = Provider.ParseSelect(QStringLiteral("SELECT 'a") + nul + QStringLiteral("b' AS v FROM t"));
+    EXPECT_TRUE(Print(statement.get()).contains(QStringLiteral("'a") + nul + QStringLiteral("b' As v")));
+    // A name made from a text, which may have been typed, is refused the
+    // same way: quoted or not, at the NUL's place in the text as given.
+    TSQLQualifiedName name(&Provider);
+    for (const QString &text : {QStringLiteral("a") + nul, QStringLiteral("\"a\"") + nul})
+        if (const auto e = refusal([&] { name.AddName(text); }))
+            EXPECT_EQ(e->TokenColumn(), text.indexOf(nul) + 1);
+    EXPECT_EQ(name.GetCount(), 0);
 }
 
 TEST_F(SQL92Parsing, ValidIdentAgreesWithTheIdentifierGrammar)
@@ -452,6 +481,13 @@ TEST_F(SQL92Parsing, ValidIdentAgreesWithTheIdentifierGrammar)
         EXPECT_EQ(Provider.IsValidIdent(QString::fromUtf8(text)),
                   Provider.TnvBaseSyntaxProvider::IsValidIdent(QString::fromUtf8(text)))
             << text;
+    // A NUL is in no name, bare or quoted.
+    const QString nul(QChar(u'\0'));
+    for (const QString &text : {QStringLiteral("a") + nul + QStringLiteral("b"), nul, QStringLiteral("ab") + nul,
+                                QStringLiteral("\"a") + nul + QStringLiteral("b\"")}) {
+        EXPECT_FALSE(Provider.IsValidIdent(text)) << Std(text.mid(0, 1));
+        EXPECT_FALSE(Provider.TnvBaseSyntaxProvider::IsValidIdent(text)) << Std(text.mid(0, 1));
+    }
 }
 
 TEST_F(SQL92Parsing, LogicalOptionOffReadsCriteriaWithoutLeftSide)

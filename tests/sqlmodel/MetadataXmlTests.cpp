@@ -229,6 +229,12 @@ TEST_F(MetadataXmlTest, SavedDocumentsKeepToTheShippedSchema)
     EXPECT_EQ(SchemaErrors(c->GetXML().toUtf8()), "");
     auto empty = MakeContainer(p);
     EXPECT_EQ(SchemaErrors(empty->GetXMLBytes()), "");
+    // An object whose fields were never loaded is saved without them.
+    auto fieldless = MakeContainer(p);
+    fieldless->LoadFromXML(QStringLiteral("<metadata><view><name name=\"v\" case_sens=\"0\"/></view></metadata>"));
+    ASSERT_EQ(fieldless->Count(), 1);
+    ASSERT_FALSE(fieldless->GetXMLBytes().contains("<fields"));
+    EXPECT_EQ(SchemaErrors(fieldless->GetXMLBytes()), "");
 
     // The schema is no catch-all: a misspelt element, a name without its
     // case flag and a field type beyond the list are errors.
@@ -240,7 +246,7 @@ TEST_F(MetadataXmlTest, SavedDocumentsKeepToTheShippedSchema)
     EXPECT_NE(SchemaErrors(wrong.replace("<type>3</type>", "<type>38</type>")), "");
 }
 
-TEST_F(MetadataXmlTest, FilesRoundTripAndFieldsAreFetchedBeforeSaving)
+TEST_F(MetadataXmlTest, FilesRoundTripAndFieldsAreFetchedBeforeSavingWhereTheProviderMayBeAsked)
 {
     mp.Columns[QStringLiteral("select * from dbo.T where 0<>0")] = {TFieldDef(QStringLiteral("c"), ftString, 10)};
     c->AddTable(QStringLiteral("dbo"), QStringLiteral("T"));
@@ -254,12 +260,24 @@ TEST_F(MetadataXmlTest, FilesRoundTripAndFieldsAreFetchedBeforeSaving)
     ASSERT_EQ(loaded->Items(0)->GetFields()->Count(), 1);
     EXPECT_EQ(loaded->Items(0)->GetFields()->Items(0)->Size(), 10);
 
-    // Without a provider, unloaded fields cannot be saved; the file stays.
+    // Without a provider an object loaded without its fields is saved as
+    // it was loaded, without them, and reads back so.
+    const QString fieldless = QStringLiteral("<metadata><view><name name=\"v\" case_sens=\"0\"/></view></metadata>");
     auto offline = MakeContainer(p);
-    offline->AddTable(QString(), QStringLiteral("X"));
-    EXPECT_THROW(offline->SaveToXMLFile(file), Exception);
+    offline->LoadFromXML(fieldless);
+    ASSERT_FALSE(offline->Items(0)->GetFields()->Loaded());
+    offline->SaveToXMLFile(file);
     loaded->LoadFromXMLFile(file);
-    EXPECT_EQ(loaded->Count(), 1);
+    ASSERT_EQ(loaded->Count(), 1);
+    EXPECT_FALSE(loaded->Items(0)->GetFields()->Loaded());
+    EXPECT_FALSE(loaded->GetXML().contains(QStringLiteral("<fields")));
+    EXPECT_SQL(loaded->GetXML(), offline->GetXML());
+    // Nor does a container that works offline ask its provider.
+    auto withProvider = MakeContainer(p, &mp);
+    withProvider->SetWorkOffline(true);
+    withProvider->LoadFromXML(fieldless);
+    EXPECT_SQL(withProvider->GetXML(), offline->GetXML());
+    EXPECT_EQ(mp.Log.size(), 1);
 }
 
 TEST_F(MetadataXmlTest, ReaderDefaultsSkipsUnknownAndAddsToWhatIsThere)
