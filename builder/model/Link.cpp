@@ -120,6 +120,16 @@ void TnvLink::Destroy()
     TnvQueryBuilderControlOwner::Destroy();
 }
 
+void TnvLink::DoSQLUpdated()
+{
+    // The group the link reports to prints its items anew; the owner's
+    // copy must not outlive the change, whichever order the steps of the
+    // group's nodes run in.
+    if (TnvDatasourceBase *owner = OwnerDatasource())
+        owner->DestroyCachedResultASTs();
+    TnvQueryBuilderControlOwner::DoSQLUpdated();
+}
+
 InvLinkControl *TnvLink::GetILinkControl() { return GetControlInterface<InvLinkControl>(0); }
 
 TnvModelControl *TnvLink::CreateControlInternal(int index)

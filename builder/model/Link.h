@@ -139,6 +139,10 @@ public:
 
 protected:
     void Destroy() override;
+    // The owner's ON condition is printed from a copy of the link's
+    // expression that the owner keeps: a link that changed, from within as
+    // well (a sub-query in it edited on its own page), drops that copy.
+    void DoSQLUpdated() override;
     TnvModelControl *CreateControlInternal(int index) override;
     int GetControlsCount() override { return 1; }
     bool NotifyDatasourceDestroyingInternal(TnvDatasourceBase *datasource) override;
