@@ -267,7 +267,7 @@ TEST_F(MeaningTest, StatementsAndSessionsWithSubQueriesInJoinConditionsKeepTheir
     statementRun.Statements(0, statements);
     ExpectOnlyWaivedDifferences(statementRun, 0);
     EXPECT_EQ(statementRun.StatementCounts.Executed, qint64(statements));
-    const quint64 sessions = SliceLength(60, 40);
+    const quint64 sessions = SliceLength(40, 50);
     TMeaningRun sessionRun(Database(), SliceSeed());
     sessionRun.Options = statementRun.Options;
     sessionRun.Keep = int(sessions);

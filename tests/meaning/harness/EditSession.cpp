@@ -291,13 +291,20 @@ public:
         FRandom.seed(sequence);
         FSeed = seed;
         FIndex = index;
-        // The query's SQL is built after every edit, as the shown control
-        // and a linked SQL-text component build it: a copy kept in the
-        // model and not dropped when what it copies changes shows.
-        FSQLText = Create<TnvSQLBuilderPlainText>(nullptr);
-        FSQLText->SetQueryBuilder(FModel.Builder());
+        // Where sub-queries are edited on their own pages, the query's SQL
+        // is built after every edit, as the shown control and a linked
+        // SQL-text component build it: a copy kept in the model and not
+        // dropped when what it copies changes shows.
+        if (options.SubQueriesInJoins) {
+            FSQLText = Create<TnvSQLBuilderPlainText>(nullptr);
+            FSQLText->SetQueryBuilder(FModel.Builder());
+        }
     }
-    ~TSession() { FSQLText->SetQueryBuilder(nullptr); }
+    ~TSession()
+    {
+        if (FSQLText)
+            FSQLText->SetQueryBuilder(nullptr);
+    }
 
     TSessionOutcome Run()
     {

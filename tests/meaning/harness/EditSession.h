@@ -94,10 +94,8 @@ QString SessionStart(quint64 seed, quint64 index, const TGeneratorOptions &optio
 // only one), type another column over an output column, choose a join kind,
 // delete a link. The query must then print what the page shows, and return
 // the rows of the text before with the page's new text in place of its old
-// one.
-//
-// Every session builds the query's SQL after each edit, as the shown control
-// and a linked SQL-text component do.
+// one. These sessions build the query's SQL after each edit, as the shown
+// control and a linked SQL-text component do.
 TSessionOutcome RunSession(const TMeaningDatabase &database, quint64 seed, quint64 index,
                            const TGeneratorOptions &options = {});
 // The first different step with the SQL before, after and expected and the
