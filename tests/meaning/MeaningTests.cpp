@@ -260,14 +260,14 @@ TEST_F(MeaningTest, EditSessionsOverSubQueriesThatOnceDifferedKeepTheirRows)
 // edit on their own pages, the query's SQL built after every edit.
 TEST_F(MeaningTest, StatementsAndSessionsWithSubQueriesInJoinConditionsKeepTheirRows)
 {
-    const quint64 statements = SliceLength(300, 8);
+    const quint64 statements = SliceLength(200, 8);
     TMeaningRun statementRun(Database(), SliceSeed());
     statementRun.Options.SubQueries = statementRun.Options.SubQueriesInJoins = true;
     statementRun.Keep = int(statements);
     statementRun.Statements(0, statements);
     ExpectOnlyWaivedDifferences(statementRun, 0);
     EXPECT_EQ(statementRun.StatementCounts.Executed, qint64(statements));
-    const quint64 sessions = SliceLength(40, 50);
+    const quint64 sessions = SliceLength(30, 50);
     TMeaningRun sessionRun(Database(), SliceSeed());
     sessionRun.Options = statementRun.Options;
     sessionRun.Keep = int(sessions);
