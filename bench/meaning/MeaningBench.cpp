@@ -26,7 +26,8 @@
 // one statement given and prints what the model made of it, for cutting a
 // difference down by hand. --subqueries gives the statements (and the
 // sessions' statements) correlated sub-queries in WHERE, HAVING and the
-// select list, and the sessions remove the sources they name (see
+// select list and sub-queries in ON conditions, and the sessions remove the
+// sources they name and edit the sub-queries on their own pages (see
 // StatementGenerator.h and EditSession.h); a difference found so replays
 // with it. Defaults: 1,000 statements, 100 sessions, seed 1, no
 // sub-queries. The exit code is 1 when anything differed.
@@ -71,7 +72,7 @@ TOptions ParseOptions(int argc, char **argv)
         if (line.Is("--unknown"))
             options.Unknown = true;
         else if (line.Is("--subqueries"))
-            options.Generator.SubQueries = true;
+            options.Generator.SubQueries = options.Generator.SubQueriesInJoins = true;
         else if (line.Is("--sql"))
             options.Sql = QString::fromLocal8Bit(line.Value());
         else if (line.Is("--statements"))

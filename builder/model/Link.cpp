@@ -120,6 +120,38 @@ void TnvLink::Destroy()
     TnvQueryBuilderControlOwner::Destroy();
 }
 
+void TnvLink::DoSQLUpdated()
+{
+    // The group the link reports to prints its items anew; the owner's
+    // copy must not outlive the change, whichever order the steps of the
+    // group's nodes run in.
+    if (TnvDatasourceBase *owner = OwnerDatasource()) {
+        owner->DestroyCachedResultASTs();
+        // A sub-query of the condition edited on its own page may have come
+        // to name another source of the query around it, or no longer name
+        // one: the link is worked out again and the join tree laid out
+        // again, as reading the text back would lay it out.
+        if (ProxyCount() > 0 && !IsDestroying() && ReferencesChanged()) {
+            RecalcLink();
+            if (TnvDatasourceGroup *group = Group(); group && !group->IsDestroying())
+                group->NotifyReorderNeeded();
+        }
+    }
+    TnvQueryBuilderControlOwner::DoSQLUpdated();
+}
+
+bool TnvLink::ReferencesChanged() const
+{
+    QList<TnvDatasource *> referenced;
+    CalcDatasourcesReferencedByLink(referenced);
+    if (referenced.size() != FReferencedDatasources.size())
+        return true;
+    for (const TnvDatasource *datasource : std::as_const(referenced))
+        if (!FReferencedDatasources.contains(datasource))
+            return true;
+    return false;
+}
+
 InvLinkControl *TnvLink::GetILinkControl() { return GetControlInterface<InvLinkControl>(0); }
 
 TnvModelControl *TnvLink::CreateControlInternal(int index)
@@ -303,15 +335,23 @@ void TnvLink::CalcDatasourcesReferencedByLink(QList<TnvDatasource *> &list) cons
     list.clear();
     if (!FLinkExpression)
         return;
-    TastNodeRefList sources;
-    FLinkExpression->GetReferencedDatasourcesRecursive(sources);
-    for (TastNodeBase *source : std::as_const(sources)) {
+    // What a sub-query in the condition names of the query around it is
+    // what the condition refers to as well: the join tree keeps it in reach.
+    // The sub-queries' own sources are not the condition's.
+    auto inSubQuery = [this](const TnvQueryBuilderControlOwner *node) {
+        for (; node; node = node->Parent())
+            if (node == this)
+                return true;
+        return false;
+    };
+    VisitSourcesNamed(FLinkExpression.get(), [&](TastNodeBase *source) {
         // Sources outside the model (those of a sub-select not yet made a
         // sub-query of its own) have no data source.
         TnvDatasource *datasource = DatasourceOfFromSource(source);
-        if (datasource && !list.contains(datasource))
+        if (datasource && !list.contains(datasource) && !inSubQuery(datasource))
             list.append(datasource);
-    }
+        return false;
+    });
 }
 
 void TnvLink::LoadDatasourcesList(TnvDatasourceBase *owner)
@@ -391,7 +431,10 @@ void TnvLink::RecalcLink()
         TastNodeRefList columns;
         GetReferencedColumns(FLinkExpression.get(), columns);
         TnvDatasourceGroup *group = owner->Group();
-        if (columns.size() == 2 && group) {
+        // A condition that holds a sub-query is more than two columns
+        // compared, as it is when loaded: what the sub-query names of the
+        // query around it are ends of the condition as well.
+        if (columns.size() == 2 && group && ProxyCount() == 0) {
             auto *firstColumn = static_cast<TSQLObjectColumn *>(columns[0]);
             auto *secondColumn = static_cast<TSQLObjectColumn *>(columns[1]);
             TnvDatasource *first = DatasourceOfColumn(firstColumn);

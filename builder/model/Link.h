@@ -80,7 +80,9 @@ public:
     // side types and cardinalities.
     void RecalcLink();
 
-    // The data sources the expression refers to.
+    // The data sources the expression refers to, also through the
+    // sub-queries in it (a correlated sub-query's columns of the query
+    // around it).
     qsizetype ReferencedDatasourcesCount() const { return FReferencedDatasources.size(); }
     TnvDatasource *ReferencedDatasource(qsizetype index) const { return FReferencedDatasources.at(index); }
     // The items of the link's group that the expression touches (a nested
@@ -143,12 +145,20 @@ public:
 
 protected:
     void Destroy() override;
+    // The owner's ON condition is printed from a copy of the link's
+    // expression that the owner keeps: a link that changed, from within as
+    // well (a sub-query in it edited on its own page), drops that copy, and
+    // follows what the sub-query now names.
+    void DoSQLUpdated() override;
     TnvModelControl *CreateControlInternal(int index) override;
     int GetControlsCount() override { return 1; }
     bool NotifyDatasourceDestroyingInternal(TnvDatasourceBase *datasource) override;
     void Notification(TComponent *component, TOperation operation) override;
 
 private:
+    // Whether the expression now refers to other data sources than the
+    // link last worked out.
+    bool ReferencesChanged() const;
     TnvQueryBuilderLinkSideType CalcSideTypeInternal(bool left) const;
     TnvQueryBuilderLinkSideType CalcLeftTypeInternal() const;
     TnvQueryBuilderLinkSideType CalcRightTypeInternal() const;

@@ -67,17 +67,19 @@ TOwned<TSQLSubSelectStatement> TnvSubSelectStatementProxy::GetASTTree() const
     return Create<TSQLSubSelectStatement>(SyntaxProvider());
 }
 
-bool UsesFromSource(TastNodeBase *node, const TastNodeBase *source)
+bool VisitSourcesNamed(TastNodeBase *node, const std::function<bool(TastNodeBase *source)> &visit)
 {
-    if (!node || !source)
+    if (!node)
         return false;
-    auto *target = const_cast<TastNodeBase *>(source);
-    auto names = [target](TastNodeBase *tree) {
+    auto named = [&visit](TastNodeBase *tree) {
         TastNodeRefList sources;
         tree->GetReferencedDatasourcesRecursive(sources);
-        return sources.contains(target);
+        for (TastNodeBase *source : std::as_const(sources))
+            if (visit(source))
+                return true;
+        return false;
     };
-    if (names(node))
+    if (named(node))
         return true;
     // A sub-query's trees live in its model nodes, the proxy holds none: what
     // the sub-query prints is asked (a copy of its result, which holds the
@@ -90,10 +92,15 @@ bool UsesFromSource(TastNodeBase *node, const TastNodeBase *source)
         const auto *proxy = As<TnvSubSelectStatementProxy>(child);
         if (!proxy || !proxy->SubQuery())
             continue;
-        if (TOwned<TSQLSubSelectStatement> tree = proxy->GetASTTree(); tree && names(tree.get()))
+        if (TOwned<TSQLSubSelectStatement> tree = proxy->GetASTTree(); tree && named(tree.get()))
             return true;
     }
     return false;
+}
+
+bool UsesFromSource(TastNodeBase *node, const TastNodeBase *source)
+{
+    return source && VisitSourcesNamed(node, [source](TastNodeBase *named) { return named == source; });
 }
 
 void TnvSubSelectStatementProxy::DestroyOwned()

@@ -8,6 +8,8 @@
 #include "sqlmodel/ast/TrackedReference.h"
 #include "sqlmodel/sql/SQLStatements.h"
 
+#include <functional>
+
 namespace nvqb {
 
 class TnvQueryBuilderControlOwner;
@@ -70,6 +72,14 @@ private:
     TnvQueryBuilderModel *FQueryBuilder = nullptr;
     TOwned<TSQLSubSelectStatement> FSubject;
 };
+
+// Hands Visit each FROM source the tree names, then each that a sub-query
+// in it names anywhere inside it (its own sources as well as those of the
+// queries around it that a correlated sub-query names, at any depth), until
+// Visit answers true; a source may come more than once. The sources a
+// sub-query names are read from a copy of its current result, which lives
+// only while Visit runs. Returns whether Visit answered true.
+bool VisitSourcesNamed(TastNodeBase *node, const std::function<bool(TastNodeBase *source)> &visit);
 
 // Whether the tree uses the FROM source: names one of its columns, or holds
 // a sub-query that names one anywhere inside it (a correlated sub-query, at

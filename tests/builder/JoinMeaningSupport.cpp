@@ -9,23 +9,27 @@
 namespace nvqb::test {
 
 TSQLiteTables::TSQLiteTables()
+    // p (1, 0), q (1, 1) and an empty match in r are the rows of the first
+    // fault; the others repeat, miss and hold NULLs.
+    : TSQLiteTables({
+          QStringLiteral("create table p (id integer, v integer)"),
+          QStringLiteral("create table q (id integer, v integer)"),
+          QStringLiteral("create table r (id integer, v integer)"),
+          QStringLiteral("insert into p values (1, 0), (2, 1), (2, 1), (3, null), (null, 2)"),
+          QStringLiteral("insert into q values (1, 1), (2, 2), (4, 1), (null, 1)"),
+          QStringLiteral("insert into r values (2, 0), (5, 2), (5, 2), (null, null)"),
+      })
+{
+}
+
+TSQLiteTables::TSQLiteTables(const QStringList &script)
 {
     FConnection = Create<TADOConnection>(nullptr);
     FConnection->SetConnectionString(
-        QStringLiteral("Driver=SQLite3;Database=%1").arg(FDir.filePath(QStringLiteral("pqr.db"))));
+        QStringLiteral("Driver=SQLite3;Database=%1").arg(FDir.filePath(QStringLiteral("tables.db"))));
     FConnection->Open();
-    // p (1, 0), q (1, 1) and an empty match in r are the rows of the first
-    // fault; the others repeat, miss and hold NULLs.
-    const char *const statements[] = {
-        "create table p (id integer, v integer)",
-        "create table q (id integer, v integer)",
-        "create table r (id integer, v integer)",
-        "insert into p values (1, 0), (2, 1), (2, 1), (3, null), (null, 2)",
-        "insert into q values (1, 1), (2, 2), (4, 1), (null, 1)",
-        "insert into r values (2, 0), (5, 2), (5, 2), (null, null)",
-    };
-    for (const char *sql : statements)
-        FConnection->Execute(QString::fromLatin1(sql));
+    for (const QString &sql : script)
+        FConnection->Execute(sql);
 }
 
 TSQLiteTables::~TSQLiteTables() = default;

@@ -16,7 +16,10 @@ namespace nvqb::test {
 
 class TSQLiteTables {
 public:
+    // The tables p, q, r.
     TSQLiteTables();
+    // The tables and rows the statements make.
+    explicit TSQLiteTables(const QStringList &script);
     ~TSQLiteTables();
     // The rows the statement returns, each written "v|v|..." (NULL for a
     // null), sorted: equal lists are equal multisets. A statement that does

@@ -6,6 +6,7 @@
 #include "common/Eventually.h"
 #include "builder/model/ControlFactory.h"
 #include "builder/model/Datasource.h"
+#include "builder/model/Query.h"
 #include "builder/model/SelectItem.h"
 #include "builder/model/SelectList.h"
 #include "builder/model/SubQuery.h"
@@ -178,6 +179,30 @@ TEST_F(DatasourceBox, CloseButtonAndDeleteKeyRemoveTheBoxAndItsLinks)
     Process();
     EXPECT_EQ(BoxWidgets(), 1);
     EXPECT_SQL(SQL(), "Select * From a");
+    EXPECT_TRUE(errors.isEmpty()) << ToStd(errors);
+}
+
+// The Delete key on a box of a sub-query's page, the sub-query standing in
+// a join's ON condition: the query prints what the page shows.
+TEST_F(DatasourceBox, DeleteKeyOnASubQueryPageOfAJoinConditionReachesTheQuery)
+{
+    SetSQL(QStringLiteral("SELECT a.id FROM a INNER JOIN b ON a.id = b.a_id AND b.y IN (SELECT c.id FROM c INNER JOIN b "
+                          "b2 ON c.b_id = b2.id WHERE b2.y = 1)"));
+    TnvSubQuery *subQuery = nullptr;
+    for (qsizetype i = 0; i < qb->GetSubQueriesCount(); ++i)
+        if (qb->GetSubQueries(i) != qb->Query())
+            subQuery = qb->GetSubQueries(i);
+    ASSERT_NE(subQuery, nullptr);
+    qb->SetCurrentSubquery(subQuery);
+    Process();
+    ASSERT_EQ(BoxWidgets(), 2);
+    DeleteBox(Box(QStringLiteral("b2 (b)")));
+    EXPECT_EQ(BoxWidgets(), 1);
+    EXPECT_SQL(subQuery->GetResultSQL(), "Select c.id From c");
+    EXPECT_SQL(SQL(), "Select a.id From a Inner Join b On a.id = b.a_id And b.y In (Select c.id From c)");
+    // And again on the other box, which takes the sub-query's column along.
+    DeleteBox(Box(QStringLiteral("c")));
+    EXPECT_SQL(SQL(), "Select a.id From a Inner Join b On a.id = b.a_id And b.y In (Select *)");
     EXPECT_TRUE(errors.isEmpty()) << ToStd(errors);
 }
 

@@ -20,6 +20,7 @@
 #include "builder/model/Query.h"
 #include "builder/model/SelectItem.h"
 #include "builder/model/SelectList.h"
+#include "builder/model/SubQuery.h"
 #include "builder/model/UnionGroup.h"
 #include "builder/model/UnionSubQuery.h"
 #include "classlib/Exceptions.h"
@@ -252,6 +253,56 @@ TEST_F(MeaningTest, EditSessionsOverSubQueriesThatOnceDifferedKeepTheirRows)
         run.Sessions(session.Index, 1);
         EXPECT_EQ(run.SessionCounts.Different, 0) << "seed " << session.Seed << ", session " << session.Index << "\n"
                                                   << Std(run.Report(1));
+    }
+}
+
+// The same with sub-queries in ON conditions too, which the sessions also
+// edit on their own pages, the query's SQL built after every edit.
+TEST_F(MeaningTest, StatementsAndSessionsWithSubQueriesInJoinConditionsKeepTheirRows)
+{
+    const quint64 statements = SliceLength(200, 8);
+    TMeaningRun statementRun(Database(), SliceSeed());
+    statementRun.Options.SubQueries = statementRun.Options.SubQueriesInJoins = true;
+    statementRun.Keep = int(statements);
+    statementRun.Statements(0, statements);
+    ExpectOnlyWaivedDifferences(statementRun, 0);
+    EXPECT_EQ(statementRun.StatementCounts.Executed, qint64(statements));
+    const quint64 sessions = SliceLength(30, 50);
+    TMeaningRun sessionRun(Database(), SliceSeed());
+    sessionRun.Options = statementRun.Options;
+    sessionRun.Keep = int(sessions);
+    sessionRun.Sessions(0, sessions);
+    ExpectOnlyWaivedDifferences(sessionRun, 1);
+    EXPECT_EQ(sessionRun.SessionCounts.Executed, qint64(sessions));
+    EXPECT_GT(sessionRun.ComparedSteps, sessionRun.SessionSteps / 2);
+}
+
+// Sessions over sub-queries in ON conditions that once differed: an edit
+// on a sub-query's page that the query did not print (a source removed, an
+// output column typed over), a join the page made outer and then a dialect
+// without ANSI joins, a page of a row that prints nothing, a sub-query left
+// without sources or as "Select *" beside an edit that SQLite then plans
+// otherwise.
+TEST_F(MeaningTest, EditSessionsOverSubQueriesInJoinConditionsThatOnceDifferedKeepTheirRows)
+{
+    const struct {
+        quint64 Seed, Index;
+    } sessions[] = {{4601, 0},      {4647, 1},       {4647, 3},       {4647, 5},
+                    {46101, 888},   {46101, 1722},   {46102, 1344},   {46201, 370}, {46201, 1573}};
+    for (const auto &session : sessions) {
+        TMeaningRun run(Database(), session.Seed);
+        run.Options.SubQueries = run.Options.SubQueriesInJoins = true;
+        run.Sessions(session.Index, 1);
+        EXPECT_EQ(run.SessionCounts.Different, 0) << "seed " << session.Seed << ", session " << session.Index << "\n"
+                                                  << Std(run.Report(1));
+    }
+    // Statements whose ON sub-queries name a source before a comma, and one
+    // beside another ON condition.
+    for (const auto &[seed, index] : {std::pair<quint64, quint64>{4601, 269}, {46203, 11472}}) {
+        TMeaningRun run(Database(), seed);
+        run.Options.SubQueries = run.Options.SubQueriesInJoins = true;
+        run.Statements(index, 1);
+        EXPECT_EQ(run.StatementCounts.Different, 0) << Std(run.Report(1));
     }
 }
 
@@ -734,6 +785,70 @@ TEST_F(MeaningTest, EditsLeaveTextThatReadsBackToItself)
     Click(*model, Part(*model, 0)->GetPopupMenu(), QStringLiteral("Enclose In Brackets"));
     EXPECT_TRUE(model->SQL().endsWith(QStringLiteral("Order By 2 Desc, 1"))) << Std(model->SQL());
     ExpectRowsOf(*model, sorted);
+}
+
+// --- Sub-queries in ON conditions --------------------------------------------------
+
+// The sub-query of the model (not the query) with a source of the name.
+TnvSubQuery *SubQueryWith(TMeaningModel &model, const QString &name)
+{
+    TnvQueryBuilderModel *builder = model.Builder();
+    for (qsizetype i = 0; i < builder->GetSubQueriesCount(); ++i) {
+        TnvSubQuery *subQuery = builder->GetSubQueries(i);
+        if (subQuery == builder->Query())
+            continue;
+        QList<TnvDatasource *> sources;
+        subQuery->FirstSelect()->FromGroup()->GetDatasources(sources);
+        for (TnvDatasource *source : std::as_const(sources))
+            if (source->GetAlias() == name)
+                return subQuery;
+    }
+    ADD_FAILURE() << "no sub-query with " << Std(name);
+    return nullptr;
+}
+
+// What a correlated sub-query of an ON condition names stays in the reach of
+// that condition, as what the condition names itself does, whichever way the
+// join tree is laid out: at load, after the sub-query's page named another
+// source, and when it no longer names one.
+TEST_F(MeaningTest, ASubQueryInAnOnConditionKeepsWhatItNamesInReach)
+{
+    // r before a comma, out of the bracketed group's reach.
+    for (const char *sql :
+         {"SELECT r.v FROM r INNER JOIN (s s1 CROSS JOIN q q2) ON EXISTS (SELECT s3.p_id FROM s s3 WHERE s3.r_id > r.id) "
+          "OR q2.v = 1, q q7",
+          "SELECT r.v FROM r INNER JOIN (s s1 CROSS JOIN q q2) ON EXISTS (SELECT s3.p_id FROM s s3 WHERE s3.r_id > r.id) "
+          "AND q2.v = 1, q q7",
+          // What s1 names makes r3's condition more than two columns
+          // compared, wherever the nested groups go.
+          "SELECT r3.v FROM r INNER JOIN (s s1 CROSS JOIN (q q2 CROSS JOIN r r3)) ON r3.v NOT IN (SELECT s5.r_id FROM r "
+          "r4, s s5 WHERE s5.p_id = r4.v AND s5.id <> s1.r_id) AND q2.p_id = r.id AND q2.p_id >= ANY (SELECT r6.v FROM r "
+          "r6 WHERE r6.q_id = 3) WHERE q2.v IN (1, 3)"}) {
+        SCOPED_TRACE(sql);
+        auto model = Loaded(QString::fromLatin1(sql));
+        ExpectRowsOf(*model, QString::fromLatin1(sql));
+    }
+    // The page's output column typed over with a column of p, which stands
+    // before a comma.
+    auto model = Loaded(QStringLiteral("SELECT p.id, q.id FROM p, q INNER JOIN r ON r.q_id IN (SELECT s1.r_id FROM s s1)"));
+    TnvSubQuery *subQuery = SubQueryWith(*model, QStringLiteral("s1"));
+    ASSERT_NE(subQuery, nullptr);
+    subQuery->FirstSelect()->SelectList()->Items(0)->SetExpression(QStringLiteral("p.id"));
+    EXPECT_EQ(Std(subQuery->GetResultSQL()), "Select p.id From s s1");
+    ExpectRowsOf(*model, QStringLiteral("SELECT p.id, q.id FROM p CROSS JOIN q CROSS JOIN r WHERE r.q_id IN (SELECT p.id "
+                                        "FROM s s1)"));
+    // The page's source whose condition named s removed: r's ON names r
+    // alone now, and the joins read back as they print.
+    model = Loaded(QStringLiteral("SELECT DISTINCT r.q_id FROM p LEFT JOIN s ON s.id = p.id JOIN r ON r.v NOT IN (SELECT "
+                                  "q3.id FROM q q3 INNER JOIN r r4 ON r4.v = q3.id WHERE r4.q_id = s.p_id) INNER JOIN q ON "
+                                  "q.id = s.p_id CROSS JOIN q q7"));
+    subQuery = SubQueryWith(*model, QStringLiteral("r4"));
+    ASSERT_NE(subQuery, nullptr);
+    QList<TnvDatasource *> sources;
+    subQuery->FirstSelect()->FromGroup()->GetDatasources(sources);
+    Click(*model, sources.last()->GetPopupMenu(), QStringLiteral("Remove"));
+    ExpectRowsOf(*model, QStringLiteral("SELECT DISTINCT r.q_id FROM p LEFT JOIN s ON s.id = p.id JOIN r ON r.v NOT IN "
+                                        "(SELECT q3.id FROM q q3) INNER JOIN q ON q.id = s.p_id CROSS JOIN q q7"));
 }
 
 } // namespace

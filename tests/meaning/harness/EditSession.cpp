@@ -12,6 +12,7 @@
 #include "builder/model/Link.h"
 #include "builder/model/MenuItemData.h"
 #include "builder/model/Query.h"
+#include "builder/model/SQLTextBuilder.h"
 #include "builder/model/ScopeExit.h"
 #include "builder/model/SelectItem.h"
 #include "builder/model/SelectList.h"
@@ -19,6 +20,7 @@
 #include "builder/model/UnionGroup.h"
 #include "builder/model/UnionSubQuery.h"
 #include "sqlmodel/ast/AstTokens.h"
+#include "sqlmodel/metadata/MetadataFields.h"
 #include "sqlmodel/sql/ExpressionTransforms.h"
 #include "sqlmodel/sql/SQLStatements.h"
 
@@ -250,8 +252,8 @@ struct TPlan {
     // differ in width: the SQL need not run, and the session ends there.
     bool MayBreakUnion = false;
     // The step takes a source out of a sub-query, which may lose the column
-    // it gave and be left as "Select *": that SQL need not run either, and
-    // the session ends there.
+    // it gave and be left as "Select *", or lose its last source: that SQL
+    // need not run either, and the session ends there.
     bool MayEmptySubQuery = false;
     // A * lists the columns of the sources in the order FROM names them,
     // and laying out the joins may name them in another: the rows then
@@ -263,6 +265,9 @@ struct TPlan {
     // non-aggregate query"). The user sees what is left and the query fails
     // visibly; the session ends there.
     int MayLeaveHavingAlone = -1;
+    // The text a sub-query's page shows after the step, which the query's
+    // SQL must hold; empty when the step edits no page.
+    QString Page;
 };
 
 // The result with the values of every row in one order of their own.
@@ -286,6 +291,19 @@ public:
         FRandom.seed(sequence);
         FSeed = seed;
         FIndex = index;
+        // Where sub-queries are edited on their own pages, the query's SQL
+        // is built after every edit, as the shown control and a linked
+        // SQL-text component build it: a copy kept in the model and not
+        // dropped when what it copies changes shows.
+        if (options.SubQueriesInJoins) {
+            FSQLText = Create<TnvSQLBuilderPlainText>(nullptr);
+            FSQLText->SetQueryBuilder(FModel.Builder());
+        }
+    }
+    ~TSession()
+    {
+        if (FSQLText)
+            FSQLText->SetQueryBuilder(nullptr);
     }
 
     TSessionOutcome Run()
@@ -380,6 +398,8 @@ private:
             {&TSession::AddCriterion, 15},     {&TSession::RenameSource, 8},   {&TSession::RenameColumn, 6},
             {&TSession::SwitchDialect, 8},
         };
+        if (FOptions.SubQueriesInJoins)
+            return StepOf(PageOperations());
         return StepOf(FOptions.SubQueries ? SubQueryOperations() : plain);
     }
 
@@ -723,7 +743,11 @@ private:
         }
         if (!outer) {
             plan.Expect = TPlan::SameRows;
-            plan.NoJoins = toWhere;
+            // The outer joins of a sub-query stay in its FROM, and the joins
+            // beside them.
+            static const QRegularExpression outerJoin(QStringLiteral("\\b(Left|Right|Full)( Outer)? Join\\b"),
+                                                      QRegularExpression::CaseInsensitiveOption);
+            plan.NoJoins = toWhere && !FCurrent.contains(outerJoin);
         }
         FModel.UseWhereJoins(toWhere);
         return true;
@@ -809,6 +833,189 @@ private:
         plan.MayBreakUnion = true;
         plan.MayEmptySubQuery = true;
         return Click(removed->GetPopupMenu(), QStringLiteral("Remove"));
+    }
+
+    // --- Sub-queries edited on their own pages ----------------------------------------
+
+    // The operations of the sessions over sub-queries, and edits of the
+    // sub-queries on their own pages: a source removed (also the only one),
+    // an output column set to another column, a join kind chosen and a link
+    // deleted.
+    static const TOperations &PageOperations()
+    {
+        static const TOperations operations = {
+            {&TSession::RemoveDatasource, 8},     {&TSession::RemoveSourceASubQueryNames, 12},
+            {&TSession::RemoveSubQuerySource, 6}, {&TSession::AddTable, 6},
+            {&TSession::Enclose, 4},              {&TSession::RemoveBrackets, 3},
+            {&TSession::Move, 4},                 {&TSession::AddCriterion, 8},
+            {&TSession::RenameSource, 6},         {&TSession::RenameColumn, 3},
+            {&TSession::SwitchDialect, 10},       {&TSession::RemoveSourceOnPage, 14},
+            {&TSession::SetColumnOnPage, 8},      {&TSession::ChooseJoinKindOnPage, 8},
+            {&TSession::DeleteLinkOnPage, 4},
+        };
+        return operations;
+    }
+
+    // Whether the sub-query stands in a join condition, or in a sub-query
+    // that does.
+    static bool InJoinCondition(const TnvSubQuery *subQuery)
+    {
+        for (const TnvQueryBuilderControlOwner *node = subQuery->Parent(); node; node = node->Parent())
+            if (node->Is<TnvLink>())
+                return true;
+        return false;
+    }
+
+    // A sub-query whose page an edit changes, three times in four one that
+    // stands in a join condition when there is one; nil when none passes
+    // Accept. A derived table's is not edited: its columns are the query's.
+    // Nor is one that the query does not print (its row prints nothing), or
+    // whose text the query prints more than once.
+    TnvSubQuery *PageSubQuery(const std::function<bool(TnvSubQuery *)> &accept)
+    {
+        QStringList pages;
+        for (qsizetype i = 0; i < Builder()->GetSubQueriesCount(); ++i)
+            pages.append(Builder()->GetSubQueries(i)->GetResultSQL());
+        QList<TnvSubQuery *> inJoins, others;
+        for (qsizetype i = 0; i < Builder()->GetSubQueriesCount(); ++i) {
+            TnvSubQuery *subQuery = Builder()->GetSubQueries(i);
+            if (subQuery == Builder()->Query() || subQuery->Parent()->Is<TnvDataSourceQuery>() ||
+                pages.count(pages[i]) != 1 || FCurrent.count(u'(' + pages[i] + u')') != 1 || !accept(subQuery))
+                continue;
+            (InJoinCondition(subQuery) ? inJoins : others).append(subQuery);
+        }
+        if (!inJoins.isEmpty() && (others.isEmpty() || Chance(75)))
+            return OneOf(inJoins);
+        return others.isEmpty() ? nullptr : OneOf(others);
+    }
+
+    static QList<TnvDatasource *> SourcesOf(TnvSubQuery *subQuery)
+    {
+        QList<TnvDatasource *> sources;
+        for (qsizetype k = 0; k < subQuery->UnionSubQueriesCount(); ++k)
+            subQuery->UnionSubQueries(k)->FromGroup()->GetDatasources(sources);
+        return sources;
+    }
+
+    // Runs the edit on the sub-query's page. The query is to print what the
+    // page then shows, and to return the rows of the statement before with
+    // the page's new text in place of its old one. The edit may take the
+    // column the sub-query gave (its SQL then need not run, and the session
+    // ends).
+    bool EditOnPage(TPlan &plan, TnvSubQuery *subQuery, const QString &action, const std::function<bool()> &edit)
+    {
+        const QString before = subQuery->GetResultSQL();
+        plan.Action = action + QStringLiteral(" on the page of ") + before;
+        if (InJoinCondition(subQuery))
+            plan.Action += QStringLiteral(", which stands in a join condition");
+        plan.MayBreakUnion = true;
+        plan.MayEmptySubQuery = true;
+        if (!edit())
+            return false;
+        plan.Page = subQuery->GetResultSQL();
+        if (plan.Page != before) {
+            QString expected = FCurrent;
+            Expect(plan, expected.replace(u'(' + before + u')', u'(' + plan.Page + u')'));
+        }
+        return true;
+    }
+
+    bool RemoveSourceOnPage(TPlan &plan)
+    {
+        TnvSubQuery *subQuery = PageSubQuery([](TnvSubQuery *candidate) { return !SourcesOf(candidate).isEmpty(); });
+        if (!subQuery)
+            return false;
+        TnvDatasource *removed = OneOf(SourcesOf(subQuery));
+        return EditOnPage(plan, subQuery, QStringLiteral("remove data source %1").arg(SourcePrefix(removed)),
+                          [&] { return Click(removed->GetPopupMenu(), QStringLiteral("Remove")); });
+    }
+
+    // The columns of the sub-query's sources, each with its prefix.
+    static QStringList ColumnsOn(TnvSubQuery *subQuery)
+    {
+        QStringList columns;
+        for (TnvDatasource *source : SourcesOf(subQuery)) {
+            const TnvMetadataFieldsList *fields = source->GetFields();
+            for (qsizetype i = 0; fields && i < fields->Count(); ++i)
+                if (const TSQLQualifiedName *name = fields->Items(i)->Name())
+                    columns.append(SourcePrefix(source) + u'.' + name->GetQualifiedName());
+        }
+        return columns;
+    }
+
+    // An output column of the sub-query, a column or an aggregate of one,
+    // typed over with another column (in the same aggregate).
+    bool SetColumnOnPage(TPlan &plan)
+    {
+        static const QRegularExpression column(QStringLiteral("^(\\w+\\()?\\w+\\.\\w+(\\))?$"));
+        auto rows = [](TnvSubQuery *subQuery) {
+            QList<TnvSelectItem *> list;
+            TnvSelectList *select = subQuery->FirstSelect() ? subQuery->FirstSelect()->SelectList() : nullptr;
+            for (qsizetype i = 0; select && i < select->Count(); ++i)
+                if (select->Items(i)->Select() && column.match(select->Items(i)->GetExpression()).hasMatch())
+                    list.append(select->Items(i));
+            return list;
+        };
+        TnvSubQuery *subQuery = PageSubQuery([&](TnvSubQuery *candidate) {
+            return !rows(candidate).isEmpty() && !ColumnsOn(candidate).isEmpty();
+        });
+        if (!subQuery)
+            return false;
+        TnvSelectItem *row = OneOf(rows(subQuery));
+        const QString old = row->GetExpression();
+        QString expression = OneOf(ColumnsOn(subQuery));
+        if (old.endsWith(u')'))
+            expression = old.section(u'(', 0, 0) + u'(' + expression + u')';
+        return EditOnPage(plan, subQuery, QStringLiteral("set output column %1 to %2").arg(old, expression), [&] {
+            row->SetExpression(expression);
+            return true;
+        });
+    }
+
+    // The links of the sub-query's FROM groups that join in FROM.
+    static QList<TnvLink *> FromLinksOf(TnvSubQuery *subQuery)
+    {
+        QList<TnvLink *> links;
+        for (qsizetype k = 0; k < subQuery->UnionSubQueriesCount(); ++k)
+            CollectFromLinks(subQuery->UnionSubQueries(k)->FromGroup(), links);
+        return links;
+    }
+
+    bool ChooseJoinKindOnPage(TPlan &plan)
+    {
+        TnvSubQuery *subQuery = PageSubQuery([](TnvSubQuery *candidate) { return !FromLinksOf(candidate).isEmpty(); });
+        if (!subQuery)
+            return false;
+        TnvLink *link = OneOf(FromLinksOf(subQuery));
+        static const QStringList kinds = {QStringLiteral("inner"), QStringLiteral("left"), QStringLiteral("right"),
+                                          QStringLiteral("full")};
+        static const TastNodeClass classes[] = {
+            TSQLJoinKindInner::StaticClassType(), TSQLJoinKindLeft::StaticClassType(),
+            TSQLJoinKindRight::StaticClassType(), TSQLJoinKindFull::StaticClassType()};
+        const int choice = Pick(0, 3);
+        if (!link->OwnerDatasource() || link->OwnerDatasource()->GetJoinKindClass() == classes[choice])
+            return false;
+        return EditOnPage(
+            plan, subQuery, QStringLiteral("make the join of the link %1 %2").arg(Text(link->GetLinkExpression()), kinds[choice]),
+            [&] {
+                SaveJoinKind(link, classes[choice]);
+                return true;
+            });
+    }
+
+    bool DeleteLinkOnPage(TPlan &plan)
+    {
+        TnvSubQuery *subQuery = PageSubQuery([](TnvSubQuery *candidate) { return !FromLinksOf(candidate).isEmpty(); });
+        if (!subQuery)
+            return false;
+        TnvLink *link = OneOf(FromLinksOf(subQuery));
+        return EditOnPage(plan, subQuery, QStringLiteral("delete the link %1").arg(Text(link->GetLinkExpression())),
+                          [&] {
+                              // As the line's Remove does.
+                              auto bracket = UpdateBracket(Builder()->Query());
+                              TObject::Free(link);
+                              return true;
+                          });
     }
 
     // --- Comma-separated references -------------------------------------------------
@@ -995,14 +1202,20 @@ private:
                           .arg(Text(link->GetLinkExpression()), kinds[choice].toLower());
         Expect(plan, ExpectedAfterChangingJoin(FModel.Ansi(), FCurrent, ConjunctsOf(link->GetLinkExpression()),
                                                OwnerPrefix(link), kinds[choice]));
-        // As the link dialog saves its check boxes, within the bracket it
-        // opens in.
+        SaveJoinKind(link, classes[choice]);
+        return true;
+    }
+
+    // As the link dialog saves its check boxes, within the bracket it opens
+    // in.
+    static void SaveJoinKind(TnvLink *link, TastNodeClass kind)
+    {
         link->BeginUpdate();
         TnvScopeExit close([link] { link->EndUpdate(); });
-        link->SetJoinKindClass(classes[choice]);
-        owner->NotifySQLUpdated();
+        link->SetJoinKindClass(kind);
+        if (TnvDatasourceBase *owner = link->OwnerDatasource())
+            owner->NotifySQLUpdated();
         link->NotifySQLUpdated();
-        return true;
     }
 
     // --- Checks -----------------------------------------------------------------
@@ -1040,6 +1253,8 @@ private:
         } catch (...) {
             return fail(QStringLiteral("the model raised while printing: ") + CurrentExceptionMessage());
         }
+        if (!plan.Page.isEmpty() && !step.After.contains(u'(' + plan.Page + u')'))
+            return fail(QStringLiteral("the query does not print what the sub-query's page shows: ") + plan.Page);
         try {
             TMeaningModel fresh(FDatabase.MetadataXML());
             fresh.UseWhereJoins(FModel.IsWhereJoins());
@@ -1050,8 +1265,12 @@ private:
             return fail(QStringLiteral("the model's SQL does not load again: ") + CurrentExceptionMessage());
         }
         step.AfterResult = FDatabase.Run(SQLiteText(FModel.Ansi(), step.After));
-        if (!step.AfterResult.Ok && ((plan.MayBreakUnion && IsUnionWidthRefusal(step.AfterResult)) ||
-                                     (plan.MayEmptySubQuery && EmptiesASubQuery(step.Before, step.After)) ||
+        // A sub-query left as "Select *", or without a source: SQLite
+        // refuses the first only where its plan looks at the columns, so
+        // the session ends with it either way.
+        const bool emptied = plan.MayEmptySubQuery && (EmptiesASubQuery(step.Before, step.After) ||
+                                                       step.AfterResult.Error.contains(QStringLiteral("no tables specified")));
+        if (!step.AfterResult.Ok && ((plan.MayBreakUnion && IsUnionWidthRefusal(step.AfterResult)) || emptied ||
                                      HavingLeftAlone(step.AfterResult, step.After, plan.MayLeaveHavingAlone))) {
             FOutcome.Steps.append(step);
             return false;
@@ -1101,7 +1320,7 @@ private:
         FOutcome.Steps.append(step);
         FCurrent = step.After;
         FCurrentResult = step.AfterResult;
-        return true;
+        return !emptied;
     }
 
     const TMeaningDatabase &FDatabase;
@@ -1113,6 +1332,7 @@ private:
     QString FCurrent;
     TQueryResult FCurrentResult;
     TSessionOutcome FOutcome;
+    TOwned<TnvSQLBuilderPlainText> FSQLText;
 };
 
 QString Indented(const QString &text)
@@ -1127,7 +1347,10 @@ bool EmptiesASubQuery(const QString &before, const QString &after)
 {
     static const QRegularExpression star(QStringLiteral("\\(Select (Distinct )?\\* "),
                                          QRegularExpression::CaseInsensitiveOption);
-    return after.count(star) > before.count(star);
+    // A sub-query that lost its last source shows nothing else.
+    static const QRegularExpression nothing(QStringLiteral("\\(Select (Distinct )?\\*\\)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return after.count(star) > before.count(star) || after.count(nothing) > before.count(nothing);
 }
 
 bool IsUnionWidthRefusal(const TQueryResult &result)

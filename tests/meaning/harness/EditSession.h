@@ -79,7 +79,8 @@ struct TSessionOutcome {
 // a difference. Any other refusal is a difference.
 bool IsUnionWidthRefusal(const TQueryResult &result);
 // Whether the edit left a sub-query more as "Select *", having taken the
-// source of the column it gave.
+// source of the column it gave, or more as "Select *" with nothing else,
+// having taken its last source.
 bool EmptiesASubQuery(const QString &before, const QString &after);
 // The statement session Index of the series Seed starts from.
 QString SessionStart(quint64 seed, quint64 index, const TGeneratorOptions &options = {});
@@ -87,7 +88,14 @@ QString SessionStart(quint64 seed, quint64 index, const TGeneratorOptions &optio
 // sessions also remove the data sources that sub-queries name (with the
 // oracle above, which drops every item, conjunct and HAVING term whose text
 // names the source, sub-queries included) and data sources of the
-// sub-queries themselves, and switch the dialect more often.
+// sub-queries themselves, and switch the dialect more often. With
+// sub-queries in ON conditions they also edit sub-queries on their own
+// pages, those in join conditions most often: remove a source (also the
+// only one), type another column over an output column, choose a join kind,
+// delete a link. The query must then print what the page shows, and return
+// the rows of the text before with the page's new text in place of its old
+// one. These sessions build the query's SQL after each edit, as the shown
+// control and a linked SQL-text component do.
 TSessionOutcome RunSession(const TMeaningDatabase &database, quint64 seed, quint64 index,
                            const TGeneratorOptions &options = {});
 // The first different step with the SQL before, after and expected and the

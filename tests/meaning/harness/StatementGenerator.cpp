@@ -128,7 +128,8 @@ private:
         const int count = Pick(1, 100) <= 60 ? 1 : Pick(2, 3);
         QStringList terms;
         for (int i = 0; i < count; ++i)
-            terms.append(OnTerm(inner, before));
+            terms.append(FOptions.SubQueriesInJoins && Chance(20) ? OnSubQueryTerm(inner, before)
+                                                                  : OnTerm(inner, before));
         if (count == 2 && Chance(15))
             return terms.join(QStringLiteral(" OR "));
         return terms.join(QStringLiteral(" AND "));
@@ -340,6 +341,17 @@ private:
     {
         static const QStringList functions = {QStringLiteral("MAX"), QStringLiteral("MIN"), QStringLiteral("SUM")};
         return Chance(30) ? QStringLiteral("COUNT(*)") : OneOf(functions) + u'(' + column + u')';
+    }
+
+    // A term of an ON condition with a sub-query whose left side is a column
+    // of the join: correlated with the tables of the join, or naming only
+    // constants beside its own tables (a sub-query inside it may name
+    // those).
+    QString OnSubQueryTerm(const QList<TSource> &inner, const QList<TSource> &before)
+    {
+        const QStringList reach = ColumnsOf(inner + before);
+        static const QStringList constants = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+        return SubQueryCondition(reach, Chance(60) ? reach : constants, 1);
     }
 
     // A sub-query of one value, for the select list.

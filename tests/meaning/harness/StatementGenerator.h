@@ -9,7 +9,8 @@
 // self-joins of one table under aliases with t.* items; WHERE; GROUP BY
 // with aggregates and HAVING; ORDER BY on columns, on aliases (some named
 // like columns) and on either in brackets; UNION, UNION ALL, EXCEPT and
-// INTERSECT with bracketed parts; and, as an option, correlated sub-queries.
+// INTERSECT with bracketed parts; and, as options, correlated sub-queries
+// in conditions and the select list, and sub-queries in ON conditions.
 //
 // Every statement is valid SQL-92, which SQLite runs once two readings of
 // its own are translated (see StatementText.h). An ON condition names only
@@ -41,6 +42,10 @@ struct TGeneratorOptions {
     // one and two levels up. Their tables always have aliases of their own,
     // so no name of a block around them is hidden.
     bool SubQueries = false;
+    // Sub-queries in ON conditions as well, of the same kinds: correlated
+    // with the tables of the join (its own and those before it on its
+    // level), or naming none of the blocks around them.
+    bool SubQueriesInJoins = false;
 };
 
 // Statement Index of the series Seed.
