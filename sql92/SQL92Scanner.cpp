@@ -1,4 +1,5 @@
 #include "sql92/SQL92Scanner.h"
+#include "sql92/SQL92GrammarSupport.h"
 #include "sql92/SQL92Tokens.h"
 #include "sqlmodel/parse/Parser.h"
 
@@ -180,6 +181,7 @@ void SQL92Scanner::CheckLiteral(TnvToken &token)
 
 void SQL92Scanner::InitInternal()
 {
+    FLastKind = -1;
     const TSQL92ScannerTables &tables = ScannerTables();
     ShareTables(tables.Start, tables.Ignore);
 }
@@ -234,15 +236,74 @@ bool SQL92Scanner::Comment1() { return SkipComment('-', false); }
 
 TnvToken SQL92Scanner::NextToken()
 {
+    bool lineEndBefore = false;
     for (;;) {
         if (SkipIgnored())
-            while (Ch >= 0 && Ignored().GetItems(Ch))
+            while (Ch >= 0 && Ignored().GetItems(Ch)) {
+                lineEndBefore |= Ch == 13;
                 NextCh();
+            }
         if (CommentsEnabled() && ((Ch == '/' && Comment0()) || (Ch == '-' && Comment1())))
             continue;
         break;
     }
+    TnvToken t = ScanToken();
+    // Two strings with a line end between them are one string in SQL ('a',
+    // a line end, 'b' is 'ab'), not a value and its alias: the second is
+    // refused rather than read as a name.
+    if (t.Kind == _ASCIIStringLiteral && FLastKind == _ASCIIStringLiteral && lineEndBefore)
+        t.Kind = noSym;
+    FLastKind = t.Kind;
+    return t;
+}
 
+bool SQL92Scanner::ReadExponent()
+{
+    const ReadState atE = SaveReadState();
+    NextCh();
+    if (Ch == '+' || Ch == '-')
+        NextCh();
+    if (IsDigit(Ch)) {
+        NextCh();
+        return true;
+    }
+    RestoreReadState(atE);
+    return false;
+}
+
+int SQL92Scanner::WordAfterNumber(int kind)
+{
+    if (!IsIdentChar(Ch))
+        return kind;
+    const ReadState atWord = SaveReadState();
+    const TokenStart word{ChStart, false};
+    while (IsIdentChar(Ch))
+        NextCh();
+    const int keyword = KeywordKind(TokenView(word));
+    if (keyword >= 0 && !SQL92::gates::Identifier.Contains(keyword)) {
+        RestoreReadState(atWord);
+        return kind;
+    }
+    return noSym;
+}
+
+bool SQL92Scanner::ReadStringRest()
+{
+    for (;;) {
+        if (Ch < 0)
+            return false;
+        const bool quote = Ch == '\'';
+        NextCh();
+        if (quote) {
+            if (Ch != '\'')
+                return true;
+            NextCh(); // a doubled quote
+        }
+    }
+}
+
+TnvToken SQL92Scanner::ScanToken()
+{
     if (Ch == 0)
         return NulToken();
     TokenStart start;
@@ -270,8 +331,10 @@ TnvToken SQL92Scanner::NextToken()
             } else if (Ch == '.') {
                 NextCh();
                 state = 1;
+            } else if (Ch == 'e' && ReadExponent()) {
+                state = 5;
             } else {
-                kind = _integer;
+                kind = WordAfterNumber(_integer);
             }
             break;
         case 32:
@@ -284,52 +347,35 @@ TnvToken SQL92Scanner::NextToken()
             } else if (Ch == 'x') {
                 NextCh();
                 state = 20;
+            } else if (Ch == 'e' && ReadExponent()) {
+                state = 5;
             } else {
-                kind = _integer;
+                kind = WordAfterNumber(_integer);
             }
             break;
         case 1:
             if (IsDigit(Ch)) {
                 NextCh();
                 state = 2;
+            } else if (Ch == 'e' && ReadExponent()) {
+                state = 5;
             } else {
                 kind = noSym;
             }
             break;
         case 2:
-            if (IsDigit(Ch)) {
+            if (IsDigit(Ch))
                 NextCh();
-            } else if (Ch == 'e') {
-                NextCh();
-                state = 3;
-            } else {
-                kind = _Real;
-            }
-            break;
-        case 3:
-            if (IsDigit(Ch)) {
-                NextCh();
+            else if (Ch == 'e' && ReadExponent())
                 state = 5;
-            } else if (Ch == '+' || Ch == '-') {
-                NextCh();
-                state = 4;
-            } else {
-                kind = noSym;
-            }
-            break;
-        case 4:
-            if (IsDigit(Ch)) {
-                NextCh();
-                state = 5;
-            } else {
-                kind = noSym;
-            }
+            else
+                kind = WordAfterNumber(_Real);
             break;
         case 5:
             if (IsDigit(Ch))
                 NextCh();
             else
-                kind = _Real;
+                kind = WordAfterNumber(_Real);
             break;
         case 57:
             if (IsDigit(Ch)) {
@@ -354,24 +400,10 @@ TnvToken SQL92Scanner::NextToken()
             if (IsHexDigit(Ch))
                 NextCh();
             else
-                kind = _HexLiteral;
+                kind = WordAfterNumber(_HexLiteral);
             break;
         case 22:
-        case 24:
-            if (Ch < 0) {
-                kind = noSym;
-            } else {
-                state = Ch == '\'' ? 23 : 22;
-                NextCh();
-            }
-            break;
-        case 23:
-            if (Ch == '\'') {
-                NextCh();
-                state = 24;
-            } else {
-                kind = _ASCIIStringLiteral;
-            }
+            kind = ReadStringRest() ? _ASCIIStringLiteral : noSym;
             break;
         case 17:
         case 19:
@@ -606,6 +638,15 @@ TnvToken SQL92Scanner::NextToken()
             t.Kind = keyword;
             t.Text = SharedKeywordText(keyword, written);
             return t;
+        }
+        if (Ch == '\'') {
+            // A name written against a string is a literal of its own in SQL:
+            // X'FF', B'01', N'abc', _latin1'abc' (a character set, which may
+            // be any name). There is no such literal here, and a name with
+            // its alias would be another meaning, so the whole is refused.
+            NextCh();
+            ReadStringRest();
+            t.Kind = noSym;
         }
         checkLiteral = false;
     }

@@ -8,6 +8,15 @@
 // there. It becomes a token of no symbol of its own, at its own place, so
 // the parse stops at it; its text is written "\0" to stay readable in a
 // message.
+//
+// No text is read with another meaning than SQL gives it. Where SQL reads
+// one token and this dialect has none like it, the whole is one token of no
+// symbol, so the parse stops there: a number run together with a name
+// (1abc, 0x1Fg; a keyword that is no name, as in 1AND, is read as before),
+// and a name run together with a string (X'FF', N'abc', _latin1'abc').
+// A string after a string and a line end, which SQL joins to the first, is
+// refused as well. A number's exponent needs no point before it (1E5,
+// 1.e5).
 #include "sqlmodel/parse/Scanner.h"
 
 namespace nvqb {
@@ -36,6 +45,19 @@ private:
     bool SkipComment(char second, bool block);
     // The NUL at the current character as a token of no symbol.
     TnvToken NulToken();
+    // The token at the current character, blanks and comments skipped.
+    TnvToken ScanToken();
+    // At an "e" after a number's digits: reads the exponent, a sign and at
+    // least one digit; without one puts the "e" back and answers false.
+    bool ReadExponent();
+    // The kind of the number just read, or no symbol when a name follows it
+    // without a blank, which then belongs to the refused token.
+    int WordAfterNumber(int kind);
+    // Reads a string after its opening quote, up to its closing quote (a
+    // doubled quote stays in it); false at the end of the text.
+    bool ReadStringRest();
+
+    int FLastKind = -1; // the kind of the token before, -1 before the first
 };
 
 } // namespace nvqb

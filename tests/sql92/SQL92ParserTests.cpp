@@ -419,6 +419,43 @@ TEST_F(SQL92Parsing, EmptyQuotedNamesAreRefusedAtTheirToken)
     ExpectSameMeaning(R"(SELECT '' AS e, """" FROM t WHERE a = '')", R"(Select '' As e, """" From t Where a = '')");
 }
 
+TEST_F(SQL92Parsing, LiteralsRunTogetherAreReadAsSQLReadsThemOrRefused)
+{
+    // An exponent without a point before it is a number of its own.
+    ExpectSameMeaning("SELECT 1E5 FROM t", "Select 1E5 From t");
+    ExpectSameMeaning("SELECT 1e-3, 2E+2 AS h, 1.e5 FROM t WHERE a < 0e1",
+                      "Select 1e-3, 2E+2 As h, 1.e5 From t Where a < 0e1");
+    // SQL's literals of a name run together with a string, which have no
+    // node here: hexadecimal, bit and national strings, a character set.
+    ExpectRefusedAt("SELECT X'FF' FROM t", "X'FF'", 8);
+    ExpectRefusedAt("SELECT a, b'0101' FROM t", "b'0101'", 11);
+    ExpectRefusedAt("SELECT N'abc' FROM t", "N'abc'", 8);
+    ExpectRefusedAt("SELECT _latin1'abc' FROM t", "_latin1'abc'", 8);
+    ExpectRefusedAt("SELECT _s.latin1'a''b' FROM t", "latin1'a''b'", 11);
+    // Two strings with a line end between them are one string in SQL.
+    ExpectRefusedAt("SELECT 'a'\n  'b' FROM t", "'b'", 3);
+    ExpectRefusedAt("SELECT 'a' -- c\n'b' FROM t", "'b'", 1);
+    // A number run together with a name is no number and alias.
+    ExpectRefusedAt("SELECT 1abc FROM t", "1abc", 8);
+    ExpectRefusedAt("SELECT 123e FROM t", "123e", 8);
+    ExpectRefusedAt("SELECT 1e5x FROM t", "1e5x", 8);
+    ExpectRefusedAt("SELECT 1.5x FROM t", "1.5x", 8);
+    ExpectRefusedAt("SELECT .5y FROM t", ".5y", 8);
+    ExpectRefusedAt("SELECT 0x1Fg FROM t", "0x1Fg", 8);
+    ExpectRefusedAt("SELECT 0b1 FROM t", "0b1", 8);
+    ExpectRefusedAt("SELECT 1count FROM t", "1count", 8);
+    ExpectRefusedAt("SELECT 1~x FROM t", "1~x", 8);
+    ExpectRefusedAt("SELECT ?1e5 FROM t", "1e5", 9);
+    // What SQL reads the same way is read as before: a keyword that is no
+    // name after a number, a string alias after a blank, a quoted name, a
+    // string after a keyword or an operator.
+    ExpectSameMeaning("SELECT CASE WHEN a = 1 THEN 2ELSE 3END FROM t WHERE b = 1AND c LIKE'x%'",
+                      "Select Case When a = 1 Then 2 Else 3 End From t Where b = 1 And c Like 'x%'");
+    ExpectSameMeaning("SELECT a 'x', 'v' 'y', 1'z', \"c\"'d', count'e', 0x1F\"g\" FROM t WHERE a='s'",
+                      "Select a x, 'v' y, 1 z, c d, count e, 0x1F g From t Where a = 's'");
+    ExpectSameMeaning("SELECT 'a' /* c */ 'b', 'it''s' FROM t", "Select 'a' b, 'it''s' From t");
+}
+
 TEST_F(SQL92Parsing, ANulIsRefusedAtItsPlaceEverywhereButInAStringValue)
 {
     const QString nul(QChar(u'\0'));

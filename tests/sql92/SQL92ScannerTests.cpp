@@ -117,9 +117,15 @@ TEST(SQL92Scanner, Numbers)
               (std::vector<Tok>{T(_Real, "1.5E3"), T(_Real, "1.5e-3"), T(_Real, ".5"), T(_integer, "42"),
                                 T(_integer, "007"), T(_integer, "0"), Eof}));
     EXPECT_EQ(Scan(QStringLiteral("1.x")), (std::vector<Tok>{T(noSym, "1."), T(4, "x"), Eof}));
-    EXPECT_EQ(Scan(QStringLiteral("1.e5")), (std::vector<Tok>{T(noSym, "1."), T(4, "e5"), Eof}));
-    EXPECT_EQ(Scan(QStringLiteral("1e5")), (std::vector<Tok>{T(_integer, "1"), T(4, "e5"), Eof}));
-    EXPECT_EQ(Scan(QStringLiteral("2.5e+")), (std::vector<Tok>{T(noSym, "2.5e+"), Eof}));
+    EXPECT_EQ(Scan(QStringLiteral("1.e5 1E5 0e-1 1.ex")),
+              (std::vector<Tok>{T(_Real, "1.e5"), T(_Real, "1E5"), T(_Real, "0e-1"), T(noSym, "1."), T(4, "ex"), Eof}));
+    // A name run together with a number is refused with it; a keyword that
+    // is no name stays a token of its own.
+    EXPECT_EQ(Scan(QStringLiteral("2.5e+ 1e 1else 1end-exec 1AND")),
+              (std::vector<Tok>{T(noSym, "2.5e"), T(_PLUS, "+"), T(noSym, "1e"), T(_integer, "1"), T(_ELSE, "else"),
+                                T(_integer, "1"), T(_ENDEXEC, "end-exec"), T(_integer, "1"), T(_AND, "AND"), Eof}));
+    // A name run together with a string is refused with it, closed or not.
+    EXPECT_EQ(Scan(QStringLiteral("X'F''F' n'a")), (std::vector<Tok>{T(noSym, "X'F''F'"), T(noSym, "n'a"), Eof}));
     EXPECT_EQ(Scan(QStringLiteral("0x1F 0X1f")), (std::vector<Tok>{T(_HexLiteral, "0x1F"), T(_HexLiteral, "0X1f"), Eof}));
     EXPECT_EQ(Scan(QStringLiteral("0x")), (std::vector<Tok>{T(noSym, "0x"), Eof}));
     EXPECT_EQ(Scan(QStringLiteral("t.* a.b")),
