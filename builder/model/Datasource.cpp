@@ -679,6 +679,11 @@ void TnvDatasource::RefreshMetadata()
     }
 }
 
+void TnvDatasource::GatherPrepareAndFixupContext(TastNodeRefList &withItems, TastNodeRefList &fromSources, bool)
+{
+    TnvDatasourceBase::GatherPrepareAndFixupContext(withItems, fromSources, false);
+}
+
 QString TnvDatasource::GetDataSourceName()
 {
     const QString alias = GetAlias();

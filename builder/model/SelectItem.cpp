@@ -14,6 +14,7 @@
 #include "sqlmodel/parse/SQLError.h"
 #include "sqlmodel/providers/SyntaxProvider.h"
 #include "sqlmodel/sql/ExpressionTransforms.h"
+#include "sqlmodel/sql/QueryBinding.h"
 #include "sqlmodel/sql/SQLFromClause.h"
 #include "sqlmodel/sql/SQLSelectItems.h"
 #include "sqlmodel/sql/SQLStatements.h"
@@ -212,24 +213,22 @@ TOwned<TSQLExpressionItem> TnvSelectItem::FindFieldColumn(const QString &text) c
     TnvUnionSubQuery *part = FSelectList ? FSelectList->UnionSubQuery() : nullptr;
     if (!provider || !part || !part->FromGroup())
         return nullptr;
-    TastNodeRefList sources;
+    TastNodeRefList withItems, sources;
+    OpenBindingBlock(sources);
     part->FromGroup()->GetFromSources(sources);
-    if (sources.isEmpty())
+    if (sources.size() < 2)
         return nullptr;
+    // The part's own source that SQL reads the name as; none when another
+    // of its sources may hold the name too.
     auto column = Create<TSQLObjectColumn>(provider);
     column->AddName(text);
-    for (qsizetype i = sources.size() - 1; i >= 0; --i) {
-        auto *source = As<TSQLFromSource>(sources[i]);
-        if (!source || !source->FieldsList())
-            continue;
-        if (provider->FindFieldInFieldsList(column.get(), source->FieldsList()) < 0)
-            continue;
-        column->SetDatasource(source);
-        auto expression = Create<TSQLExpressionColumn>(provider);
-        expression->Column.reset(std::move(column));
-        return expression;
-    }
-    return nullptr;
+    const TnvQueryBuilderModel *qb = QueryBuilder();
+    column->PrepareAndFixup(withItems, sources, qb ? qb->MetadataContainer() : nullptr);
+    if (!column->Datasource())
+        return nullptr;
+    auto expression = Create<TSQLExpressionColumn>(provider);
+    expression->Column.reset(std::move(column));
+    return expression;
 }
 
 void TnvSelectItem::LoadExpression(TastNode *node, bool bind)

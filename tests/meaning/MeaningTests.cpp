@@ -81,24 +81,8 @@ protected:
     // BY fixes one).
     void ExpectRowsOf(TMeaningModel &model, const QString &expected)
     {
-        const QString sql = model.SQL();
-        SCOPED_TRACE(Std(QStringLiteral("model: ") + sql + QStringLiteral("\nexpected: ") + expected));
-        TMeaningModel fresh(Database().MetadataXML());
-        fresh.UseWhereJoins(model.IsWhereJoins());
-        QString again;
-        try {
-            again = fresh.Load(sql);
-        } catch (const Exception &e) {
-            FAIL() << "the model's SQL does not load again: " << Std(e.Message());
-        }
-        EXPECT_EQ(Std(again), Std(sql)) << "loaded again, the SQL prints differently";
-        const TQueryResult want = Database().Run(SQLiteText(model.Ansi(), expected));
-        ASSERT_TRUE(want.Ok) << Std(want.Error);
-        const TQueryResult got = Database().Run(SQLiteText(model.Ansi(), sql));
-        const TComparison comparison =
-            CompareResults(want, got, SortKeysOf(model.Ansi()->ParseSelect(expected).get()));
-        EXPECT_TRUE(comparison.Same) << Std(comparison.Why) << "\nexpected rows: " << Std(FormatResult(want))
-                                     << "\nrows: " << Std(FormatResult(got));
+        const QString difference = RowsDifference(Database(), Database().MetadataXML(), model, expected);
+        EXPECT_TRUE(difference.isEmpty()) << Std(difference);
     }
 
     static TnvUnionSubQuery *Part(TMeaningModel &model, qsizetype index)
