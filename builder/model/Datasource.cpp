@@ -378,6 +378,11 @@ void TnvDatasource::Destroy()
         // the criteria this data source took is a join again.
         if (root && !unionSubQuery->ANSIJoins() && root == unionSubQuery->FromGroup())
             root->ReadWhereJoinsFromCriteria();
+        // A name this data source's columns, unknown or its own, kept from
+        // being read as another source's reads so now, as a reload of the
+        // text would read it.
+        unionSubQuery->SelectList()->BindUnboundNames();
+        unionSubQuery->SelectList()->BindNamesOfSubQueries();
     }
     FCheckedFields.clear();
     TnvDatasourceBase::Destroy();
@@ -844,9 +849,16 @@ bool TnvDataSourceQuery::LoadFromAST(TOwned<TSQLFromSource> node)
 
 void TnvDataSourceQuery::SetAlias(const QString &alias)
 {
-    TnvDatasource::SetAlias(alias);
+    // A derived table cannot be written without a name: an empty one gives
+    // it a free one.
+    TnvUnionSubQuery *part = UnionSubQuery();
+    if (alias.isEmpty())
+        TnvDatasource::SetAlias(part ? part->FreeDatasourceName(QStringLiteral("Query"), 1, this)
+                                     : QStringLiteral("Query1"));
+    else
+        TnvDatasource::SetAlias(alias);
     if (TnvSubQuery *subQuery = FSubQuery.get())
-        subQuery->SetCaption(alias);
+        subQuery->SetCaption(GetAlias());
 }
 
 void TnvDataSourceQuery::DoAfterUpdated()

@@ -9,12 +9,16 @@
 #include "MeaningModel.h"
 #include "StatementCheck.h"
 
+#include "builder/controls/QueryBuilder.h"
 #include "builder/model/Datasource.h"
 #include "builder/model/DatasourceGroup.h"
 #include "builder/model/MenuItemData.h"
 #include "builder/model/Query.h"
 #include "builder/model/SubQuery.h"
 #include "builder/model/UnionSubQuery.h"
+#include "sqlmodel/sql/SQLStatements.h"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -213,6 +217,19 @@ TEST_F(NameScopeTest, RemovingAnOuterSourceLeavesACriterionThatDoesNotNameIt)
                                         "a.id)"));
 }
 
+// A source whose columns are not known holds the names of its block back;
+// once it is removed they bind where SQL reads them, as the text read again
+// binds them.
+TEST_F(NameScopeTest, RemovingASourceWhoseColumnsAreNotKnownBindsTheNamesItHeldBack)
+{
+    auto model = Loaded(QStringLiteral("SELECT c.id FROM c, b WHERE c.id = b.id AND x > 1 AND EXISTS (SELECT 1 FROM "
+                                       "a WHERE a.id = b_id)"),
+                        NoB);
+    RemoveSource(*model, QStringLiteral("b"));
+    ExpectRowsOf(*model, QStringLiteral("SELECT c.id FROM c WHERE c.x > 1 AND EXISTS (SELECT 1 FROM a WHERE a.id = "
+                                        "c.b_id)"));
+}
+
 // Metadata loaded after the query: the query keeps what it was read with
 // (a name left as written stays so until the text is read again), and an
 // edit after it binds nothing outward. Read again under the new metadata,
@@ -232,6 +249,49 @@ TEST_F(NameScopeTest, MetadataLoadedAfterTheQueryKeepsTheBlocks)
     again.Load(model->SQL());
     ReadBackWithout(NoB);
     ExpectRowsOf(again, expected);
+}
+
+// The shown control reads and prints the names as the headless model does,
+// with every sub-query's page made; so does the statement the SQL-text
+// components print.
+TEST_F(NameScopeTest, TheShownControlAndTheSQLTextKeepTheBlocks)
+{
+    const struct {
+        const char *Sql;
+        QStringList LeftOut;
+    } cases[] = {
+        {"SELECT a.id FROM a WHERE EXISTS (SELECT 1 FROM b WHERE x = a.x AND z > 1)", OnlyA},
+        {"SELECT x FROM (SELECT x, z FROM a WHERE id IN (SELECT y FROM b WHERE z > 1)) d", None},
+        {"SELECT d.x, d.n FROM a INNER JOIN (SELECT x, COUNT(*) AS n FROM b GROUP BY x) d ON a.x = d.x", NoB},
+    };
+    for (const auto &c : cases) {
+        const QString sql = QString::fromLatin1(c.Sql);
+        SCOPED_TRACE(c.Sql);
+        TMeaningModel headless(Database().MetadataXML(c.LeftOut));
+        auto shown = std::make_unique<TnvQueryBuilder>();
+        shown->SetSyntaxProvider(headless.Ansi());
+        shown->SetMetadataXML(Database().MetadataXML(c.LeftOut));
+        shown->SetWorkOffline(true);
+        shown->resize(800, 600);
+        shown->show();
+        shown->SetSyncSQL(sql);
+        // Every sub-query's page made and shown once.
+        for (qsizetype i = 0; i < shown->GetSubQueriesCount(); ++i) {
+            shown->SetCurrentSubquery(shown->GetSubQueries(i));
+            QApplication::processEvents();
+        }
+        const QString printed = shown->GetSQL();
+        EXPECT_EQ(Std(printed), Std(headless.Load(sql)));
+        const TSQLSelectStatement *result = shown->ResultStatement();
+        ASSERT_NE(result, nullptr);
+        const QString text = result->SimpleSQL(icIfNeed, opsSkipAll, nullptr, nullptr);
+        for (const QString &print : {printed, text}) {
+            TMeaningModel model(Database().MetadataXML(c.LeftOut));
+            model.Load(print);
+            ReadBackWithout(c.LeftOut);
+            ExpectRowsOf(model, sql);
+        }
+    }
 }
 
 } // namespace

@@ -280,7 +280,8 @@ public:
     using TOperations = QList<QPair<bool (TSession::*)(TPlan &), int>>;
 
     TSession(const TMeaningDatabase &database, quint64 seed, quint64 index, const TGeneratorOptions &options)
-        : FDatabase(database), FModel(database.MetadataXML()), FOptions(options)
+        : FDatabase(database), FLeftOut(LeftOutTables(options.Metadata, seed, index, true)),
+          FMetadataXML(database.MetadataXML(FLeftOut)), FModel(FMetadataXML), FOptions(options)
     {
         std::seed_seq sequence{quint32(seed), quint32(seed >> 32), quint32(index), quint32(index >> 32), 57u};
         FRandom.seed(sequence);
@@ -291,6 +292,7 @@ public:
     TSessionOutcome Run()
     {
         FOutcome.Start = SessionStart(FSeed, FIndex, FOptions);
+        FOutcome.LeftOut = FLeftOut;
         const TQueryResult start = FDatabase.Run(SQLiteText(FModel.Ansi(), FOutcome.Start));
         if (!start.Ok)
             return FOutcome;
@@ -486,7 +488,7 @@ private:
         plan.Action += QStringLiteral(" (as %1)").arg(source.Prefix);
         TBlockParts after = before;
         for (const TSourceText &other : before.Sources)
-            for (const TForeignKey &key : ForeignKeys()) {
+            for (const TForeignKey &key : ForeignKeysIn(FLeftOut)) {
                 if (key.Child == table && key.Parent == other.Table)
                     after.Conjuncts.append(QStringLiteral("%1.%2 = %3.%4")
                                                .arg(source.Prefix, key.ChildColumn, other.Prefix, key.ParentColumn));
@@ -902,7 +904,7 @@ private:
             return true;
         const QString prefix = SourcePrefix(added);
         plan.Action += QStringLiteral(" (as %1)").arg(prefix);
-        Expect(plan, ExpectedAfterAddingTable(FModel.Ansi(), FCurrent, table, prefix));
+        Expect(plan, ExpectedAfterAddingTable(FModel.Ansi(), FCurrent, table, prefix, ForeignKeysIn(FLeftOut)));
         return true;
     }
 
@@ -1041,7 +1043,7 @@ private:
             return fail(QStringLiteral("the model raised while printing: ") + CurrentExceptionMessage());
         }
         try {
-            TMeaningModel fresh(FDatabase.MetadataXML());
+            TMeaningModel fresh(FMetadataXML);
             fresh.UseWhereJoins(FModel.IsWhereJoins());
             const QString again = fresh.Load(step.After);
             if (again != step.After)
@@ -1052,7 +1054,9 @@ private:
         step.AfterResult = FDatabase.Run(SQLiteText(FModel.Ansi(), step.After));
         if (!step.AfterResult.Ok && ((plan.MayBreakUnion && IsUnionWidthRefusal(step.AfterResult)) ||
                                      (plan.MayEmptySubQuery && EmptiesASubQuery(step.Before, step.After)) ||
-                                     HavingLeftAlone(step.AfterResult, step.After, plan.MayLeaveHavingAlone))) {
+                                     HavingLeftAlone(step.AfterResult, step.After, plan.MayLeaveHavingAlone) ||
+                                     (!FLeftOut.isEmpty() &&
+                                      IsRefusalOfUnknownName(step.AfterResult, step.Before, step.After)))) {
             FOutcome.Steps.append(step);
             return false;
         }
@@ -1105,6 +1109,8 @@ private:
     }
 
     const TMeaningDatabase &FDatabase;
+    const QStringList FLeftOut;
+    const QString FMetadataXML;
     TMeaningModel FModel;
     TGeneratorOptions FOptions;
     std::mt19937 FRandom;
@@ -1130,6 +1136,18 @@ bool EmptiesASubQuery(const QString &before, const QString &after)
     return after.count(star) > before.count(star);
 }
 
+bool IsRefusalOfUnknownName(const TQueryResult &result, const QString &before, const QString &after)
+{
+    static const QRegularExpression refusal(QStringLiteral("(no such column|ambiguous column name): (\\w+)(?![\\w.])"));
+    const QRegularExpressionMatch match = refusal.match(result.Error);
+    if (result.Ok || !match.hasMatch())
+        return false;
+    const QRegularExpression bare(QStringLiteral("(?<![\\w.\"])") + match.captured(2) + QStringLiteral("\\b(?![.(])"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    const qsizetype written = before.count(bare);
+    return written > 0 && after.count(bare) <= written;
+}
+
 bool IsUnionWidthRefusal(const TQueryResult &result)
 {
     return !result.Ok && result.Error.contains(QStringLiteral("do not have the same number of result columns"));
@@ -1151,6 +1169,8 @@ TSessionOutcome RunSession(const TMeaningDatabase &database, quint64 seed, quint
 QString DescribeSession(const TSessionOutcome &outcome)
 {
     QString text = QStringLiteral("  start:    %1\n").arg(outcome.Start);
+    if (!outcome.LeftOut.isEmpty())
+        text += QStringLiteral("  metadata without: %1\n").arg(outcome.LeftOut.join(QStringLiteral(", ")));
     for (qsizetype i = 0; i < outcome.Steps.size(); ++i) {
         const TSessionStep &step = outcome.Steps[i];
         text += QStringLiteral("  step %1:   %2\n").arg(i).arg(step.Action);

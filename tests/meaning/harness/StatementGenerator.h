@@ -9,7 +9,8 @@
 // self-joins of one table under aliases with t.* items; WHERE; GROUP BY
 // with aggregates and HAVING; ORDER BY on columns, on aliases (some named
 // like columns) and on either in brackets; UNION, UNION ALL, EXCEPT and
-// INTERSECT with bracketed parts; and, as an option, correlated sub-queries.
+// INTERSECT with bracketed parts; and, as options, correlated sub-queries
+// and derived tables with names without prefix.
 //
 // Every statement is valid SQL-92, which SQLite runs once two readings of
 // its own are translated (see StatementText.h). An ON condition names only
@@ -17,6 +18,8 @@
 // last comma before it: SQL-92 joins the comma-separated references of a
 // FROM clause last. INTERSECT stands only before every other operator
 // of its level, so that no reading of its precedence changes the rows.
+#include "MetadataVariants.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -41,6 +44,15 @@ struct TGeneratorOptions {
     // one and two levels up. Their tables always have aliases of their own,
     // so no name of a block around them is hidden.
     bool SubQueries = false;
+    // Derived tables in FROM, each over one table whose names carry no
+    // prefix, its WHERE holding now and then sub-queries that name columns
+    // without prefix: their own table's, or (correlated) the derived table's
+    // table's that theirs lacks, one and two levels down; and sub-queries in
+    // WHERE that name their own columns and the block's without prefix.
+    // Every name reads one way in SQL, whatever the metadata knows.
+    bool DerivedTables = false;
+    // The tables the models' metadata lacks (see MetadataVariants.h).
+    TMetadataVariant Metadata = TMetadataVariant::All;
 };
 
 // Statement Index of the series Seed.
