@@ -378,9 +378,9 @@ void TnvDatasource::Destroy()
         // the criteria this data source took is a join again.
         if (root && !unionSubQuery->ANSIJoins() && root == unionSubQuery->FromGroup())
             root->ReadWhereJoinsFromCriteria();
-        // A name this data source's columns, unknown or its own, kept from
-        // being read as another source's reads so now, as a reload of the
-        // text would read it.
+        // Names this data source kept unbound (its columns were not known,
+        // or it held them too) bind now where SQL reads them, as the text
+        // read again binds them.
         unionSubQuery->SelectList()->BindUnboundNames();
         unionSubQuery->SelectList()->BindNamesOfSubQueries();
     }

@@ -4,6 +4,7 @@
 #include "builder/model/QueryBuilderModel.h"
 #include "builder/model/ScopeExit.h"
 #include "builder/model/SelectList.h"
+#include "builder/model/SubQuery.h"
 #include "builder/model/SubSelectStatementProxy.h"
 #include "builder/model/UnionSubQuery.h"
 #include "classlib/Exceptions.h"
@@ -641,11 +642,32 @@ void TnvSelectItem::SetAlias(const QString &text)
         RefuseUnparsable(candidate);
         FAlias = std::move(*candidate.Alias);
     } else if (FAlias) {
+        RefuseLosingSortKey();
         FAlias.reset();
     } else {
         return;
     }
     NotifySQLUpdated();
+}
+
+void TnvSelectItem::RefuseLosingSortKey()
+{
+    // A union or brackets sort only by what their result names: a sorted
+    // column without alias is named by its position, which a t.* before it
+    // over a source whose columns are not known leaves unknown.
+    TnvUnionSubQuery *part = FSelectList ? FSelectList->UnionSubQuery() : nullptr;
+    TnvSubQuery *statement = part ? part->GetRootQuery() : nullptr;
+    if (!statement || FSortType == stNone)
+        return;
+    try {
+        statement->CheckOrderByOfResult();
+    } catch (const Exception &) {
+        // Already so: the alias changes nothing of it.
+        return;
+    }
+    TOwned<TSQLAliasExpression> alias = std::move(FAlias);
+    TnvScopeExit back([&] { FAlias = std::move(alias); });
+    statement->CheckOrderByOfResult();
 }
 
 TOwned<TSQLAliasExpression> TnvSelectItem::NewAlias(const QString &text) const

@@ -205,29 +205,28 @@ TEST_F(NameScopeTest, ANameLeftAsWrittenStaysSoAfterAnEditAddsATable)
     EXPECT_EQ(Std(fresh.Load(model->SQL())), Std(model->SQL()));
 }
 
-// Removing a source that holds a name of the same spelling as one in a
-// sub-query leaves the sub-query's criterion alone.
-TEST_F(NameScopeTest, RemovingAnOuterSourceLeavesACriterionThatDoesNotNameIt)
+// Removals. A source that holds a name of the same spelling as one in a
+// sub-query leaves the sub-query's criterion alone. A source whose columns
+// are not known holds the names of its block back; once it is removed they
+// bind where SQL reads them, as the text read again binds them.
+TEST_F(NameScopeTest, RemovingASourceLeavesTheNamesOfOtherSourcesWhereSQLReadsThem)
 {
-    auto model = Loaded(QStringLiteral("SELECT a.id FROM a, c WHERE a.id = c.id AND EXISTS (SELECT 1 FROM b WHERE x > 1 "
-                                       "AND b.id = a.id)"),
-                        OnlyA);
-    RemoveSource(*model, QStringLiteral("c"));
-    ExpectRowsOf(*model, QStringLiteral("SELECT a.id FROM a WHERE EXISTS (SELECT 1 FROM b WHERE b.x > 1 AND b.id = "
-                                        "a.id)"));
-}
-
-// A source whose columns are not known holds the names of its block back;
-// once it is removed they bind where SQL reads them, as the text read again
-// binds them.
-TEST_F(NameScopeTest, RemovingASourceWhoseColumnsAreNotKnownBindsTheNamesItHeldBack)
-{
-    auto model = Loaded(QStringLiteral("SELECT c.id FROM c, b WHERE c.id = b.id AND x > 1 AND EXISTS (SELECT 1 FROM "
-                                       "a WHERE a.id = b_id)"),
-                        NoB);
-    RemoveSource(*model, QStringLiteral("b"));
-    ExpectRowsOf(*model, QStringLiteral("SELECT c.id FROM c WHERE c.x > 1 AND EXISTS (SELECT 1 FROM a WHERE a.id = "
-                                        "c.b_id)"));
+    const struct {
+        const char *Sql;
+        QStringList LeftOut;
+        const char *Removed, *Expected;
+    } cases[] = {
+        {"SELECT a.id FROM a, c WHERE a.id = c.id AND EXISTS (SELECT 1 FROM b WHERE x > 1 AND b.id = a.id)", OnlyA, "c",
+         "SELECT a.id FROM a WHERE EXISTS (SELECT 1 FROM b WHERE b.x > 1 AND b.id = a.id)"},
+        {"SELECT c.id FROM c, b WHERE c.id = b.id AND x > 1 AND EXISTS (SELECT 1 FROM a WHERE a.id = b_id)", NoB, "b",
+         "SELECT c.id FROM c WHERE c.x > 1 AND EXISTS (SELECT 1 FROM a WHERE a.id = c.b_id)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Sql);
+        auto model = Loaded(QString::fromLatin1(c.Sql), c.LeftOut);
+        RemoveSource(*model, QString::fromLatin1(c.Removed));
+        ExpectRowsOf(*model, QString::fromLatin1(c.Expected));
+    }
 }
 
 // Metadata loaded after the query: the query keeps what it was read with

@@ -18,6 +18,7 @@
 #include "builder/model/SubQuery.h"
 #include "builder/model/UnionGroup.h"
 #include "builder/model/UnionSubQuery.h"
+#include "classlib/Exceptions.h"
 #include "sqlmodel/ast/AstTokens.h"
 #include "sqlmodel/sql/ExpressionTransforms.h"
 #include "sqlmodel/sql/SQLStatements.h"
@@ -705,7 +706,17 @@ private:
                           .arg(partIndex + 1)
                           .arg(alias);
         plan.Expect = TPlan::SameRows;
-        row->SetAlias(alias);
+        try {
+            row->SetAlias(alias);
+        } catch (const Exception &e) {
+            // The sort of brackets or of a union keeps an alias it needs (a
+            // t.* before the column hides its position); the refusal changes
+            // nothing.
+            if (!e.Message().contains(QStringLiteral("can sort only by output columns")))
+                throw;
+            plan.Action += QStringLiteral(" (refused)");
+            plan.SameText = true;
+        }
         return true;
     }
 
