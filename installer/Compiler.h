@@ -100,6 +100,10 @@ private:
     void DeleteStartMenuProgramFolder();
     void WriteUninstallEntry();
     void DeleteUninstallEntry();
+    // Uninstall/setup.exe goes, or, when it cannot be deleted (the running
+    // program), moves into the temporary folder; what fails is logged and
+    // counted as a failed delete.
+    void RemoveUninstaller();
 
     // Deleting in the install folder. Nothing is deleted there unless the
     // folder is usable (InstallFolderProblem), the folder of the install

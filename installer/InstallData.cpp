@@ -148,12 +148,35 @@ QString TInstallData::RecordedInstallDir()
     return ExcludeTrailingPathDelimiter(ReadText(reg, QStringLiteral("InstallDir")).trimmed());
 }
 
+namespace {
+
+// A control character as a message names it.
+QString ControlCharacterName(QChar c)
+{
+    const QString code = QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    switch (c.unicode()) {
+    case '\n':
+        return QStringLiteral("a line break (%1)").arg(code);
+    case '\r':
+        return QStringLiteral("a carriage return (%1)").arg(code);
+    case '\t':
+        return QStringLiteral("a tab (%1)").arg(code);
+    default:
+        return QStringLiteral("the control character %1").arg(code);
+    }
+}
+
+} // namespace
+
 QString InstallFolderProblem(const QString &folder)
 {
     if (!QDir::isAbsolutePath(folder))
         return QStringLiteral("is not an absolute path");
     if (IsRootOrSpecialFolder(QDir::cleanPath(folder)))
         return QStringLiteral("is a root or special folder");
+    for (const QChar c : folder)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return QLatin1String("holds ") + ControlCharacterName(c);
     if (folder.contains(QLatin1Char('"')))
         return QStringLiteral("holds a double quote");
     if (folder.contains(QLatin1Char('\\')))

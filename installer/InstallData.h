@@ -127,7 +127,10 @@ private:
 // that "x\..\..\y" would name another folder there. Nor what the IDEs' path
 // lists cannot hold: ";" separates their entries ("holds a \";\"") and "$("
 // begins one of their macros ("holds \"$(\""); the pieces would stay in the
-// lists after an uninstall.
+// lists after an uninstall. Nor a control character ("holds a line break
+// (U+000A)", "holds the control character U+001B"): no Windows folder name
+// has one, and the IDE's tools read the folder from files of one setting a
+// line (the compiler's configuration), where a line break would cut it.
 QString InstallFolderProblem(const QString &folder);
 
 // A Start-menu folder name as the install data keeps it: "/" between the

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace nvqb {
 
 namespace {
@@ -119,6 +121,30 @@ bool TCompiler::UninstallTarget(TTargetOptions &options)
     return true;
 }
 
+void TCompiler::RemoveUninstaller()
+{
+    const QString uninstaller = FInstallData.UninstallDir() + QLatin1Char('/') + SetupProgramName;
+    if (!QFileInfo::exists(uninstaller) || !LinkOnTheWay(uninstaller, false).isEmpty()
+        || !CanDeleteInInstallDir(uninstaller) || DeleteFile(uninstaller) || !QFileInfo::exists(uninstaller))
+        return;
+    // A running program that cannot be deleted (as on Windows) moves out of
+    // the way, replacing the copy an earlier uninstall left there. Each step
+    // that fails is an error of the run, so that the next one does it.
+    const QString temp = GetSpecialFolder(TSpecialFolder::Temp);
+    const QString temporary = temp + QLatin1Char('/') + SetupProgramName;
+    if (!ForceDirectories(temp)) {
+        LogDeleteError(QStringLiteral("Cannot create the folder \"%1\": %2").arg(temp, LastOSErrorText()));
+        return;
+    }
+    if (!DeleteFile(temporary) && errno != ENOENT) {
+        LogDeleteError(QStringLiteral("Cannot delete \"%1\": %2").arg(temporary, LastOSErrorText()));
+        return;
+    }
+    QFile program(uninstaller);
+    if (!program.rename(temporary))
+        LogDeleteError(QStringLiteral("Cannot move \"%1\" to \"%2\": %3").arg(uninstaller, temporary, program.errorString()));
+}
+
 bool TCompiler::Uninstall()
 {
     StartRun();
@@ -159,17 +185,12 @@ bool TCompiler::Uninstall()
     // the next uninstall finds the folder as the product's and finishes.
     if (FInstallDirRefusal.isEmpty() && FDeleteErrors == 0) {
         DeleteUninstallEntry();
-        const QString uninstaller = FInstallData.UninstallDir() + QLatin1Char('/') + SetupProgramName;
-        if (QFileInfo::exists(uninstaller) && LinkOnTheWay(uninstaller, false).isEmpty()
-            && CanDeleteInInstallDir(uninstaller) && !DeleteFile(uninstaller) && QFileInfo::exists(uninstaller)) {
-            // A running program that cannot be deleted moves out of the way.
-            const QString temporary = GetSpecialFolder(TSpecialFolder::Temp) + QLatin1Char('/') + SetupProgramName;
-            ForceDirectories(GetSpecialFolder(TSpecialFolder::Temp));
-            DeleteFile(temporary);
-            if (!QFile::rename(uninstaller, temporary))
-                LogDeleteError(QStringLiteral("Cannot move \"%1\" to \"%2\"").arg(uninstaller, temporary));
-        }
-        if (FDeleteErrors == 0) {
+        RemoveUninstaller();
+        if (FDeleteErrors > 0) {
+            // The uninstaller stays: so does its entry, from which the user
+            // starts the uninstall that finishes the job.
+            WriteUninstallEntry();
+        } else {
             DeleteInstallFile(installDir + ProductMarkerFile);
             // The emptied "Uninstall" folder goes with the install folder.
             RemoveEmptyInstallFolder(FInstallData.UninstallDir());

@@ -9,6 +9,7 @@
 //                              [--mode fail|kill|both]
 //                              [--points all|representatives|N] [--seed S]
 //                              [--jobs J] [--show N] [--with-delphi2007]
+//                              [--program-held]
 //
 // --points: every point (the default), the points that stand for all (the
 // first and last of each run of writes into one file), or a seeded choice of
@@ -17,6 +18,9 @@
 // per kind and way and the first --show problems (10 unless given); exits
 // with 1 when there was any. --with-delphi2007 adds a Delphi 2007 to the
 // machine, whose paths the installer writes into the IDE's EnvOptions.proj.
+// --program-held makes the setup program unable to delete its own file while
+// it runs, as on Windows: an uninstall moves it into the temporary folder,
+// over the copy an earlier uninstall left there.
 #include "../BenchCommandLine.h"
 #include "installer/FaultSweep.h"
 
@@ -43,7 +47,7 @@ struct TOptions {
     quint32 Seed = 1;
     int Jobs = 3;
     int Show = 10;
-    bool WithDelphi2007 = false;
+    TSweepOptions Sweep;
     // A worker: the slice of the points it tries ("K/J").
     int Slice = -1;
     int Slices = 1;
@@ -66,7 +70,7 @@ QString OneLine(QString text)
 int Work(const TOptions &options)
 {
     QTextStream out(stdout);
-    TFaultSweep sweep(KindOf(options.Kinds.value(0)), options.WithDelphi2007);
+    TFaultSweep sweep(KindOf(options.Kinds.value(0)), options.Sweep);
     if (!sweep.Problem().isEmpty()) {
         out << "problem " << OneLine(sweep.Problem()) << "\n";
         return 1;
@@ -121,10 +125,12 @@ int main(int argc, char **argv)
     nvqb::bench::TCommandLine line(argc, argv, "nvqb-installer-fault-sweep",
                                    "[--kind install|update|uninstall|all] [--mode fail|kill|both] "
                                    "[--points all|representatives|N] [--seed S] [--jobs J] [--show N] "
-                                   "[--with-delphi2007]\n");
+                                   "[--with-delphi2007] [--program-held]\n");
     while (line.Next()) {
         if (line.Is("--with-delphi2007")) {
-            options.WithDelphi2007 = true;
+            options.Sweep.WithDelphi2007 = true;
+        } else if (line.Is("--program-held")) {
+            options.Sweep.ProgramHeld = true;
         } else if (line.Is("--kind")) {
             const QString value = QString::fromLocal8Bit(line.Value());
             if (value != QLatin1String("all") && value != QLatin1String("install") && value != QLatin1String("update")
@@ -218,8 +224,10 @@ int main(int argc, char **argv)
                                         QStringLiteral("--points"), options.Points,
                                         QStringLiteral("--seed"),   QString::number(options.Seed),
                                         QStringLiteral("--slice"),  QStringLiteral("%1/%2").arg(task.Slice).arg(options.Jobs)};
-            if (options.WithDelphi2007)
+            if (options.Sweep.WithDelphi2007)
                 workerArguments += QStringLiteral("--with-delphi2007");
+            if (options.Sweep.ProgramHeld)
+                workerArguments += QStringLiteral("--program-held");
             process->start(QCoreApplication::applicationFilePath(), workerArguments);
             running.emplace_back(task, std::move(process));
         }

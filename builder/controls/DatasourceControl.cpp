@@ -170,27 +170,7 @@ bool TnvQueryBuilderDataSourceControl::HasIcon() const
 QIcon TnvQueryBuilderDataSourceControl::DatasourceIcon() const
 {
     const TnvDatasource *datasource = Datasource();
-    const TnvQueryBuilderModel *qb = QueryBuilder();
-    if (!datasource || !qb)
-        return QIcon();
-    const TnvAddObjectFormOptions *options = qb->AddObjectFormOptions();
-    int index;
-    switch (datasource->DatasourceType()) {
-    case dtView:
-        index = options->ImageIndexViews();
-        break;
-    case dtStoredProc:
-        index = options->ImageIndexProcs();
-        break;
-    case dtSubQuery:
-        index = options->ImageIndexQueries();
-        break;
-    default:
-        index = options->ImageIndexTables();
-        break;
-    }
-    const TnvImageList images = options->ImageListSmall();
-    return index >= 0 && index < images.size() ? images.at(index) : QIcon();
+    return datasource ? datasource->SmallIcon() : QIcon();
 }
 
 TnvQueryBuilderDataSourceControl::THitTest TnvQueryBuilderDataSourceControl::ButtonHit(int button) const

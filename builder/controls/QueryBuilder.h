@@ -40,7 +40,13 @@ class TnvQueryBuilder : public QWidget, public TnvQueryBuilderModel {
     Q_PROPERTY(QColor BorderColor READ BorderColor WRITE SetBorderColor)
     Q_PROPERTY(int SplitterHeight READ SplitterHeight WRITE SetSplitterHeight)
     Q_PROPERTY(int TreeSplitterWidth READ TreeSplitterWidth WRITE SetTreeSplitterWidth)
-    Q_PROPERTY(QString LinkPainterClassName READ LinkPainterClassName WRITE SetLinkPainterClassName)
+    Q_PROPERTY(QString LinkPainterClassName READ LinkPainterClassName WRITE SetLinkPainterClassNameProperty)
+    // The option objects' plain values, each as a property of its own named
+    // Object_Value, so that Qt Designer edits them and a form file stores
+    // them.
+    Q_PROPERTY(QColor LinkPainter_MarkColor READ LinkPainterMarkColor WRITE SetLinkPainterMarkColor)
+    Q_PROPERTY(QColor LinkPainter_MarkColorFocused READ LinkPainterMarkColorFocused WRITE SetLinkPainterMarkColorFocused)
+    Q_PROPERTY(QColor LinkPainter_LinkColor READ LinkPainterLinkColor WRITE SetLinkPainterLinkColor)
     Q_PROPERTY(QColor TableColor READ TableColor WRITE SetTableColor)
     Q_PROPERTY(QFont TableFont READ TableFont WRITE SetTableFont)
     // A pixmap, which Qt Designer edits (from a file or a resource); the
@@ -55,6 +61,39 @@ class TnvQueryBuilder : public QWidget, public TnvQueryBuilderModel {
     Q_PROPERTY(nvqb::TnvQueryBuilderEnums::TnvTabStyle TabStyle READ GetTabStyle WRITE SetTabStyle)
     Q_PROPERTY(int DefColumnsPaneHeight READ DefColumnsPaneHeight WRITE SetDefColumnsPaneHeight)
     Q_PROPERTY(int ColumnWidthExpression READ ColumnWidthExpression WRITE SetColumnWidthExpression)
+    Q_PROPERTY(nvqb::TnvQueryBuilderEnums::TViewStyle AddObjectFormOptions_ListViewStyle READ AddObjectFormOptionsListViewStyle WRITE SetAddObjectFormOptionsListViewStyle)
+    Q_PROPERTY(nvqb::TnvQueryBuilderEnums::TPosition AddObjectFormOptions_Position READ AddObjectFormOptionsPosition WRITE SetAddObjectFormOptionsPosition)
+    Q_PROPERTY(int AddObjectFormOptions_Constraints_MinHeight READ AddObjectFormOptionsMinHeight WRITE SetAddObjectFormOptionsMinHeight)
+    Q_PROPERTY(int AddObjectFormOptions_Constraints_MinWidth READ AddObjectFormOptionsMinWidth WRITE SetAddObjectFormOptionsMinWidth)
+    Q_PROPERTY(int AddObjectFormOptions_Width READ AddObjectFormOptionsWidth WRITE SetAddObjectFormOptionsWidth)
+    Q_PROPERTY(int AddObjectFormOptions_Height READ AddObjectFormOptionsHeight WRITE SetAddObjectFormOptionsHeight)
+    Q_PROPERTY(bool AddObjectFormOptions_TablesVisible READ AddObjectFormOptionsTablesVisible WRITE SetAddObjectFormOptionsTablesVisible)
+    Q_PROPERTY(bool AddObjectFormOptions_ViewsVisible READ AddObjectFormOptionsViewsVisible WRITE SetAddObjectFormOptionsViewsVisible)
+    Q_PROPERTY(bool AddObjectFormOptions_ProceduresVisible READ AddObjectFormOptionsProceduresVisible WRITE SetAddObjectFormOptionsProceduresVisible)
+    Q_PROPERTY(bool AddObjectFormOptions_SynonymsVisible READ AddObjectFormOptionsSynonymsVisible WRITE SetAddObjectFormOptionsSynonymsVisible)
+    Q_PROPERTY(bool TreeOptions_TreeVisible READ TreeOptionsTreeVisible WRITE SetTreeOptionsTreeVisible)
+    Q_PROPERTY(int TreeOptions_TreeWidth READ TreeOptionsTreeWidth WRITE SetTreeOptionsTreeWidth)
+    Q_PROPERTY(QString TreeOptions_UnionsNodeText READ TreeOptionsUnionsNodeText WRITE SetTreeOptionsUnionsNodeText)
+    Q_PROPERTY(bool TreeOptions_ShowFields READ TreeOptionsShowFields WRITE SetTreeOptionsShowFields)
+    Q_PROPERTY(QString TreeOptions_FieldsNodeText READ TreeOptionsFieldsNodeText WRITE SetTreeOptionsFieldsNodeText)
+    Q_PROPERTY(bool TreeOptions_ShowFrom READ TreeOptionsShowFrom WRITE SetTreeOptionsShowFrom)
+    Q_PROPERTY(QString TreeOptions_FromNodeText READ TreeOptionsFromNodeText WRITE SetTreeOptionsFromNodeText)
+    Q_PROPERTY(bool TreeOptions_ExpandQueryNodes READ TreeOptionsExpandQueryNodes WRITE SetTreeOptionsExpandQueryNodes)
+    Q_PROPERTY(bool TreeOptions_ExpandUnionsNodes READ TreeOptionsExpandUnionsNodes WRITE SetTreeOptionsExpandUnionsNodes)
+    Q_PROPERTY(bool TreeOptions_ExpandFieldsNodes READ TreeOptionsExpandFieldsNodes WRITE SetTreeOptionsExpandFieldsNodes)
+    Q_PROPERTY(bool TreeOptions_ExpandFromNodes READ TreeOptionsExpandFromNodes WRITE SetTreeOptionsExpandFromNodes)
+    Q_PROPERTY(bool TreeOptionsMetadata_TreeVisible READ TreeOptionsMetadataTreeVisible WRITE SetTreeOptionsMetadataTreeVisible)
+    Q_PROPERTY(int TreeOptionsMetadata_TreeWidth READ TreeOptionsMetadataTreeWidth WRITE SetTreeOptionsMetadataTreeWidth)
+    Q_PROPERTY(bool TreeOptionsMetadata_ShowUserTables READ TreeOptionsMetadataShowUserTables WRITE SetTreeOptionsMetadataShowUserTables)
+    Q_PROPERTY(bool TreeOptionsMetadata_ShowUserViews READ TreeOptionsMetadataShowUserViews WRITE SetTreeOptionsMetadataShowUserViews)
+    Q_PROPERTY(bool TreeOptionsMetadata_ShowUserProcedures READ TreeOptionsMetadataShowUserProcedures WRITE SetTreeOptionsMetadataShowUserProcedures)
+    Q_PROPERTY(bool TreeOptionsMetadata_ShowUserSynonyms READ TreeOptionsMetadataShowUserSynonyms WRITE SetTreeOptionsMetadataShowUserSynonyms)
+    Q_PROPERTY(bool TreeOptionsMetadata_ShowSystemTables READ TreeOptionsMetadataShowSystemTables WRITE SetTreeOptionsMetadataShowSystemTables)
+    Q_PROPERTY(bool TreeOptionsMetadata_ShowSystemViews READ TreeOptionsMetadataShowSystemViews WRITE SetTreeOptionsMetadataShowSystemViews)
+    Q_PROPERTY(bool TreeOptionsMetadata_ShowSystemProcedures READ TreeOptionsMetadataShowSystemProcedures WRITE SetTreeOptionsMetadataShowSystemProcedures)
+    Q_PROPERTY(bool TreeOptionsMetadata_ShowSystemSynonyms READ TreeOptionsMetadataShowSystemSynonyms WRITE SetTreeOptionsMetadataShowSystemSynonyms)
+    Q_PROPERTY(nvqb::TnvQueryBuilderEnums::TnvQBObjectsGroupingType TreeOptionsMetadata_GroupingType READ TreeOptionsMetadataGroupingType WRITE SetTreeOptionsMetadataGroupingType)
+    Q_PROPERTY(nvqb::TnvQueryBuilderEnums::TnvQBObjectsSortingType TreeOptionsMetadata_SortingType READ TreeOptionsMetadataSortingType WRITE SetTreeOptionsMetadataSortingType)
     Q_PROPERTY(bool UseTableIcons READ UseTableIcons WRITE SetUseTableIcons)
     Q_PROPERTY(int DefaultTableWidth READ DefaultTableWidth WRITE SetDefaultTableWidth)
     Q_PROPERTY(int MaxTableHeight READ MaxTableHeight WRITE SetMaxTableHeight)
@@ -97,6 +136,53 @@ public:
     }
     TnvQueryBuilderEnums::TnvTabStyle GetTabStyle() const { return TnvQueryBuilderEnums::TnvTabStyle(TabStyle()); }
     void SetTabStyle(TnvQueryBuilderEnums::TnvTabStyle value) { TnvQueryBuilderModel::SetTabStyle(nvqb::TnvTabStyle(value)); }
+
+    // The option objects' values as properties (QueryBuilderOptionProperties.cpp).
+    // The painter's link colour belongs to each painter style; a painter of
+    // a style without one reads as an invalid colour and ignores a new one.
+    // A painter class set through the property keeps the colours of the
+    // painter before it, so that a form file may store them in any order.
+    void SetLinkPainterClassNameProperty(const QString &className);
+#define NV_OPTION_PROPERTY(Type, Name)                                         \
+    Type Name() const;                                                         \
+    void Set##Name(Type value);
+    NV_OPTION_PROPERTY(QColor, LinkPainterMarkColor)
+    NV_OPTION_PROPERTY(QColor, LinkPainterMarkColorFocused)
+    NV_OPTION_PROPERTY(QColor, LinkPainterLinkColor)
+    NV_OPTION_PROPERTY(TnvQueryBuilderEnums::TViewStyle, AddObjectFormOptionsListViewStyle)
+    NV_OPTION_PROPERTY(TnvQueryBuilderEnums::TPosition, AddObjectFormOptionsPosition)
+    NV_OPTION_PROPERTY(int, AddObjectFormOptionsMinHeight)
+    NV_OPTION_PROPERTY(int, AddObjectFormOptionsMinWidth)
+    NV_OPTION_PROPERTY(int, AddObjectFormOptionsWidth)
+    NV_OPTION_PROPERTY(int, AddObjectFormOptionsHeight)
+    NV_OPTION_PROPERTY(bool, AddObjectFormOptionsTablesVisible)
+    NV_OPTION_PROPERTY(bool, AddObjectFormOptionsViewsVisible)
+    NV_OPTION_PROPERTY(bool, AddObjectFormOptionsProceduresVisible)
+    NV_OPTION_PROPERTY(bool, AddObjectFormOptionsSynonymsVisible)
+    NV_OPTION_PROPERTY(bool, TreeOptionsTreeVisible)
+    NV_OPTION_PROPERTY(int, TreeOptionsTreeWidth)
+    NV_OPTION_PROPERTY(QString, TreeOptionsUnionsNodeText)
+    NV_OPTION_PROPERTY(bool, TreeOptionsShowFields)
+    NV_OPTION_PROPERTY(QString, TreeOptionsFieldsNodeText)
+    NV_OPTION_PROPERTY(bool, TreeOptionsShowFrom)
+    NV_OPTION_PROPERTY(QString, TreeOptionsFromNodeText)
+    NV_OPTION_PROPERTY(bool, TreeOptionsExpandQueryNodes)
+    NV_OPTION_PROPERTY(bool, TreeOptionsExpandUnionsNodes)
+    NV_OPTION_PROPERTY(bool, TreeOptionsExpandFieldsNodes)
+    NV_OPTION_PROPERTY(bool, TreeOptionsExpandFromNodes)
+    NV_OPTION_PROPERTY(bool, TreeOptionsMetadataTreeVisible)
+    NV_OPTION_PROPERTY(int, TreeOptionsMetadataTreeWidth)
+    NV_OPTION_PROPERTY(bool, TreeOptionsMetadataShowUserTables)
+    NV_OPTION_PROPERTY(bool, TreeOptionsMetadataShowUserViews)
+    NV_OPTION_PROPERTY(bool, TreeOptionsMetadataShowUserProcedures)
+    NV_OPTION_PROPERTY(bool, TreeOptionsMetadataShowUserSynonyms)
+    NV_OPTION_PROPERTY(bool, TreeOptionsMetadataShowSystemTables)
+    NV_OPTION_PROPERTY(bool, TreeOptionsMetadataShowSystemViews)
+    NV_OPTION_PROPERTY(bool, TreeOptionsMetadataShowSystemProcedures)
+    NV_OPTION_PROPERTY(bool, TreeOptionsMetadataShowSystemSynonyms)
+    NV_OPTION_PROPERTY(TnvQueryBuilderEnums::TnvQBObjectsGroupingType, TreeOptionsMetadataGroupingType)
+    NV_OPTION_PROPERTY(TnvQueryBuilderEnums::TnvQBObjectsSortingType, TreeOptionsMetadataSortingType)
+#undef NV_OPTION_PROPERTY
     QPixmap BkPixmap() const { return QPixmap::fromImage(BkImage()); }
     void SetBkPixmap(const QPixmap &value) { SetBkImage(value.toImage()); }
     using TnvQueryBuilderModel::SetBkImageDarkness;

@@ -54,6 +54,48 @@ public:
         tsFlatButtons = nvqb::tsFlatButtons,
     };
     Q_ENUM(TnvTabStyle)
+
+    // Of the metadata tree options.
+    enum TnvQBObjectsGroupingType {
+        ogtNone = nvqb::ogtNone,
+        ogtDatabase = nvqb::ogtDatabase,
+        ogtType = nvqb::ogtType,
+        ogtDatabaseSchema = nvqb::ogtDatabaseSchema,
+        ogtDatabaseType = nvqb::ogtDatabaseType,
+        ogtTypeDatabase = nvqb::ogtTypeDatabase,
+        ogtDatabaseSchemaType = nvqb::ogtDatabaseSchemaType,
+        ogtDatabaseTypeSchema = nvqb::ogtDatabaseTypeSchema,
+        ogtTypeDatabaseSchema = nvqb::ogtTypeDatabaseSchema,
+    };
+    Q_ENUM(TnvQBObjectsGroupingType)
+
+    enum TnvQBObjectsSortingType {
+        ostName = nvqb::ostName,
+        ostTypeName = nvqb::ostTypeName,
+        ostSchemaTypeName = nvqb::ostSchemaTypeName,
+    };
+    Q_ENUM(TnvQBObjectsSortingType)
+
+    // Of the Add Object dialog's options.
+    enum TViewStyle {
+        vsIcon = nvqb::vsIcon,
+        vsSmallIcon = nvqb::vsSmallIcon,
+        vsList = nvqb::vsList,
+        vsReport = nvqb::vsReport,
+    };
+    Q_ENUM(TViewStyle)
+
+    enum TPosition {
+        poDesigned = nvqb::poDesigned,
+        poDefault = nvqb::poDefault,
+        poDefaultPosOnly = nvqb::poDefaultPosOnly,
+        poDefaultSizeOnly = nvqb::poDefaultSizeOnly,
+        poScreenCenter = nvqb::poScreenCenter,
+        poDesktopCenter = nvqb::poDesktopCenter,
+        poMainFormCenter = nvqb::poMainFormCenter,
+        poOwnerFormCenter = nvqb::poOwnerFormCenter,
+    };
+    Q_ENUM(TPosition)
 };
 
 } // namespace nvqb

@@ -24,6 +24,7 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QHash>
+#include <QPainter>
 #include <algorithm>
 
 namespace nvqb {
@@ -667,6 +668,42 @@ void TnvDatasource::UpdateDatasourceType()
     } catch (...) {
         FDatasourceType = dtTable;
     }
+}
+
+int TnvDatasource::GetIconIndex() const
+{
+    const TnvQueryBuilderModel *queryBuilder = QueryBuilder();
+    if (!queryBuilder)
+        return -1;
+    const TnvAddObjectFormOptions *options = queryBuilder->AddObjectFormOptions();
+    switch (FDatasourceType) {
+    case dtView:
+        return options->ImageIndexViews();
+    case dtStoredProc:
+        return options->ImageIndexProcs();
+    case dtSubQuery:
+        return options->ImageIndexQueries();
+    default:
+        return options->ImageIndexTables();
+    }
+}
+
+QIcon TnvDatasource::SmallIcon() const
+{
+    const int index = GetIconIndex();
+    if (index < 0)
+        return QIcon();
+    const TnvImageList images = QueryBuilder()->AddObjectFormOptions()->ImageListSmall();
+    return index < images.size() ? images.at(index) : QIcon();
+}
+
+int TnvDatasource::DrawSmallIcon(QPainter &canvas, int x, int y) const
+{
+    const QIcon icon = SmallIcon();
+    if (icon.isNull())
+        return 0;
+    icon.paint(&canvas, QRect(x, y, SmallImageSize, SmallImageSize));
+    return SmallImageSize;
 }
 
 void TnvDatasource::RefreshMetadata()

@@ -22,6 +22,8 @@
 
 class QDomDocument;
 class QDomElement;
+class QIcon;
+class QPainter;
 
 namespace nvqb {
 
@@ -182,6 +184,15 @@ public:
     void UpdateChecks() override;
     void UpdateChecksFrom(const TnvSelectRowsByNode &rows) override;
     void UpdateDatasourceType();
+    // The index of the kind's image among the Add Object options' small
+    // images: views, procedures and derived tables have their own, every
+    // other kind shows as a table; -1 without a query builder.
+    int GetIconIndex() const;
+    // That image; a null icon with index -1 or no image at the index.
+    QIcon SmallIcon() const;
+    // Draws the image at (x, y) in the small image size and returns the
+    // width it took; without an image nothing is drawn and 0 returned.
+    int DrawSmallIcon(QPainter &canvas, int x, int y) const;
     // Binds the node to the metadata and refreshes the box's field list.
     void RefreshMetadata();
 

@@ -9,6 +9,10 @@ namespace nvqb {
 
 using TnvImageList = QList<QIcon>;
 
+// The side of an image of a small image list, as a data source's icon is
+// drawn from the Add Object options' small images.
+inline constexpr int SmallImageSize = 16;
+
 // Icons have no equality of their own: two lists are the same when they hold
 // the same icons (by cache key, which copies share) in the same order.
 inline bool SameImageList(const TnvImageList &a, const TnvImageList &b)

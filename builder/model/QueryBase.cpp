@@ -1,8 +1,10 @@
 #include "builder/model/QueryBase.h"
 #include "builder/model/ControlInterfaces.h"
+#include "builder/model/Datasource.h"
 #include "builder/model/MenuItemData.h"
 #include "builder/model/ScopeExit.h"
 #include "builder/model/SubQuery.h"
+#include "builder/model/UnionSubQuery.h"
 #include "classlib/Assert.h"
 
 namespace nvqb {
@@ -17,6 +19,27 @@ TnvQueryBase::TnvQueryBase(TnvQueryBuilderControlOwner *parent, TnvQueryBuilderM
         if (auto *subQuery = As<TnvSubQuery>(p)) {
             FOwningSubQuery = subQuery;
             break;
+        }
+    }
+}
+
+void TnvQueryBase::GetDatasources(QList<TnvDatasource *> &) {}
+
+void TnvQueryBase::GetDatasourcesBottomUp(QList<TnvDatasource *> &list)
+{
+    GetDatasources(list);
+    // Up from the statement: the first union part on the way holds it in
+    // its select list, a condition or an ON, and each part above holds the
+    // one below so, unless the way passed one of the part's boxes.
+    bool throughBox = false;
+    for (TnvQueryBuilderControlOwner *node = FOwningSubQuery ? FOwningSubQuery->Parent() : nullptr; node;
+         node = node->Parent()) {
+        if (node->Is<TnvDatasource>()) {
+            throughBox = true;
+        } else if (auto *part = As<TnvUnionSubQuery>(node)) {
+            if (!throughBox)
+                part->GetDatasources(list);
+            throughBox = false;
         }
     }
 }

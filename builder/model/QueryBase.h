@@ -10,6 +10,7 @@ namespace nvqb {
 
 class TnvUnionGroup;
 class TnvSubQuery;
+class TnvDatasource;
 class InvUnionOperatorControl;
 
 // The operator that stands before a union member, with its ALL flag.
@@ -39,6 +40,18 @@ public:
 
     // The control that shows the operator before this member; nil without.
     virtual TnvModelControl *GetUnionOperator() = 0;
+
+    // Appends this member's own data sources: a union part's boxes in FROM
+    // order, a group's part by part in union order, nested groups in place.
+    virtual void GetDatasources(QList<TnvDatasource *> &list);
+    // Appends the data sources that this member's SQL can name, nearest
+    // first: its own, then those of each SELECT block around its statement,
+    // from the innermost out (a sub-query of a select list, a condition or
+    // an ON names the boxes of the block that holds it). A statement that a
+    // box holds (a derived table, an argument of a function in FROM) does not
+    // see the FROM that holds it, only the blocks around that one; a WITH
+    // item sees those around its statement, not the statement's own parts.
+    virtual void GetDatasourcesBottomUp(QList<TnvDatasource *> &list);
     InvUnionOperatorControl *GetIUnionOperator();
     // Shows the operator control only where an operator stands (a member
     // after the first of its group), with the node's operator and ALL flag.

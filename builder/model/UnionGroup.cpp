@@ -129,6 +129,12 @@ void TnvUnionGroup::CheckCanAddGroup() const
     statement->CheckOrderByOfUnion();
 }
 
+void TnvUnionGroup::GetDatasources(QList<TnvDatasource *> &list)
+{
+    for (TnvQueryBase *member : std::as_const(FMembers))
+        member->GetDatasources(list);
+}
+
 TnvUnionSubQuery *TnvUnionGroup::Add()
 {
     if (IsDestroying())

@@ -43,6 +43,8 @@ public:
     // Frees every member, the last first.
     virtual void Clear();
 
+    void GetDatasources(QList<TnvDatasource *> &list) override;
+
     // Loads the operands of the node as members; the node is kept emptied.
     void LoadFromAST(TOwned<TSQLSubQueryExpression> node) override;
     TSQLSubQueryExpressions *GroupNode() const;

@@ -83,6 +83,12 @@ void TnvUnionSubQuery::SetSyntaxProvider(TnvBaseSyntaxProvider *provider)
 // ---------------------------------------------------------------------------
 // Loading and printing
 
+void TnvUnionSubQuery::GetDatasources(QList<TnvDatasource *> &list)
+{
+    if (FFromGroup)
+        FFromGroup->GetDatasources(list);
+}
+
 void TnvUnionSubQuery::LoadFromAST(TOwned<TSQLSubQueryExpression> node)
 {
     Assert(node && node->Is<TSQLSubQuerySelectExpression>(), "nvQBBase", "A union part loaded from a group");

@@ -43,6 +43,7 @@ public:
     void SetANSIJoins(bool value) { FANSIJoins = value; }
 
     void LoadFromAST(TOwned<TSQLSubQueryExpression> node) override;
+    void GetDatasources(QList<TnvDatasource *> &list) override;
     // A copy of the result tree.
     TOwned<TSQLSubQuerySelectExpression> GetResultQueryAST();
     void SetSyntaxProvider(TnvBaseSyntaxProvider *provider) override;

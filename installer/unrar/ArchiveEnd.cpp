@@ -1,5 +1,7 @@
 #include "installer/unrar/ArchiveEnd.h"
+#include "installer/unrar/ByteFields.h"
 #include "installer/unrar/Crc32.h"
+#include "installer/unrar/RarHeaders.h"
 
 #include <archive_entry.h>
 
@@ -52,6 +54,20 @@ std::string CompressionOf(const fs::path &file)
     return {};
 }
 
+// Whether the file holds nothing but zeros from the offset on.
+bool ZerosFrom(const fs::path &file, std::uintmax_t offset)
+{
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(std::streamoff(offset));
+    char buffer[65536];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        if (!std::all_of(buffer, buffer + in.gcount(), [](char c) { return c == 0; }))
+            return false;
+    }
+    return in.eof();
+}
+
 // Reads the archive's stream from the file again, through the compression
 // libarchive finds on it, to its end, handing every block to visit. Some
 // decompressors fail without a reason (gzip on a trailer cut short); the
@@ -86,6 +102,20 @@ TStream ReadStream(const fs::path &file, const TVisitor &visit)
             stream.Error = Damaged
                 + (compression.empty() ? std::string("it cannot be read to its end")
                                        : "the " + compression + " stream cannot be read to its end");
+        }
+    } else if (archive_filter_count(reader.get()) > 1) {
+        // A compressed stream may be made of several members (gzip, bzip2),
+        // and the decompressor ends it where no whole member header
+        // follows: a member cut inside its header would pass for the end.
+        // What it has not taken of the file is left over (zeros excepted,
+        // which a tape pads with).
+        const la_int64_t consumed = archive_filter_bytes(reader.get(), -1);
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(file, error);
+        if (!error && consumed >= 0 && std::uintmax_t(consumed) < size && !ZerosFrom(file, std::uintmax_t(consumed))) {
+            const std::string compression = CompressionOf(file);
+            stream.Error = Damaged + "the " + (compression.empty() ? std::string("compressed") : compression)
+                + " stream ends after " + std::to_string(consumed) + " of the file's " + std::to_string(size) + " bytes";
         }
     }
     return stream;
@@ -127,14 +157,6 @@ struct TTail {
             Bytes.erase(0, Bytes.size() - Count);
     }
 };
-
-std::uint64_t LittleEndian(std::string_view bytes, std::size_t at, int size)
-{
-    std::uint64_t value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + size_t(i)]);
-    return value;
-}
 
 // ---------------------------------------------------------------------------
 // tar
@@ -256,20 +278,6 @@ std::string TarEnd(archive *reader, const fs::path &file)
 
 // ---------------------------------------------------------------------------
 // RAR
-
-// A number of RAR 5: 7 bits a byte, lowest first, the top bit set in all
-// bytes but the last; its length in bytes, 0 when it does not end in time.
-std::size_t ReadRar5Number(const std::string &bytes, std::size_t at, std::uint64_t &value)
-{
-    value = 0;
-    for (std::size_t i = 0; i < 10 && at + i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[at + i]);
-        value |= std::uint64_t(byte & 0x7F) << (7 * i);
-        if (!(byte & 0x80))
-            return i + 1;
-    }
-    return 0;
-}
 
 // The end-of-archive block of RAR 4: the low half of the CRC-32 of the rest,
 // the type 0x7B, flags and the block's size, and the fields the flags ask for.
@@ -530,6 +538,11 @@ std::string MissingArchiveEnd(archive *reader, const fs::path &file)
     default:
         return {};
     }
+}
+
+std::string BrokenCompressedStream(const fs::path &file)
+{
+    return ReadStream(file, nullptr).Error;
 }
 
 std::string ReadFailure(archive *reader, const fs::path &file)

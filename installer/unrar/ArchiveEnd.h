@@ -7,7 +7,7 @@
 // cut short would unpack as if it were complete. Each format marks where it
 // ends, and that mark is looked for: two zero blocks after the last entry of
 // a tar (in the uncompressed stream, under any compression, which must read
-// to its end without error), the end-of-archive block of a RAR (4 or 5), the
+// to its end without error and end where the file does), the end-of-archive block of a RAR (4 or 5), the
 // end-of-central-directory record of a zip with the central directory it
 // points to listing the entries found where it says. A 7z keeps its header at
 // its end and libarchive cannot read one without it; the size its start
@@ -25,6 +25,11 @@ namespace nvqb::unrar {
 // ends with the mark of its format, or its format has none. The file is read
 // again for the mark.
 std::string MissingArchiveEnd(archive *reader, const std::filesystem::path &file);
+
+// Why the archive's compressed stream (gzip, bzip2, xz...) cannot be read
+// to its end, through every member it is made of, or why it ends before the
+// file does; empty when it can be. The file is read for it.
+std::string BrokenCompressedStream(const std::filesystem::path &file);
 
 // Why libarchive failed to read the archive: its own reason, or when it
 // gives none (as for a gzip stream cut in its trailer, or a 7z cut short),

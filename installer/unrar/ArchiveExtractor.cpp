@@ -1,16 +1,22 @@
 #include "installer/unrar/ArchiveExtractor.h"
 #include "installer/unrar/ArchiveEnd.h"
+#include "installer/unrar/Crc32.h"
 #include "installer/unrar/EntryPath.h"
+#include "installer/unrar/RarHeaders.h"
 
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fnmatch.h>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <unistd.h>
 
 namespace nvqb::unrar {
@@ -68,22 +74,51 @@ struct TCounts {
     bool WriteFailed = false;
 };
 
-// Copies one entry's data; false when reading or writing fails (the reason is
-// written to out and counted).
+// What an entry's data is checked against where libarchive checks nothing:
+// the CRC of a RAR member, which it does not check when the member is stored.
+struct TDataCheck {
+    std::optional<std::uint32_t> Crc;
+};
+
+// Copies one entry's data; false when reading or writing fails, or the data
+// is damaged (the reason is written to out and counted). libarchive reports
+// damaged data as a warning (a bad CRC, data that ends before the size its
+// header gives), and would pad the file to that size with zeros: such data
+// is never taken.
 bool CopyData(archive *reader, archive *writer, const std::string &archiveName, const fs::path &archivePath,
-              const std::string &shown, std::ostream &out, TCounts &counts)
+              const std::string &entryName, const std::string &shown, const TDataCheck &check, std::ostream &out,
+              TCounts &counts)
 {
+    const auto damaged = [&](const std::string &reason) {
+        out << "ERROR: " << archiveName << ": " << entryName << ": " << reason << "\n";
+        counts.Damaged = true;
+        return false;
+    };
+    std::uint32_t crc = 0;
+    la_int64_t next = 0;
     for (;;) {
         const void *buffer = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
         const int read = archive_read_data_block(reader, &buffer, &size, &offset);
-        if (read == ARCHIVE_EOF)
+        if (read == ARCHIVE_EOF) {
+            if (check.Crc && crc != *check.Crc) {
+                char reason[64];
+                std::snprintf(reason, sizeof reason, "RAR bad CRC: 0x%08x should be 0x%08x", unsigned(crc),
+                              unsigned(*check.Crc));
+                return damaged(reason);
+            }
             return true;
-        if (read < ARCHIVE_WARN) {
-            out << "ERROR: " << archiveName << ": " << ReadFailure(reader, archivePath) << "\n";
-            counts.Damaged = true;
-            return false;
+        }
+        if (read != ARCHIVE_OK)
+            return damaged(read == ARCHIVE_WARN ? ErrorText(reader) : ReadFailure(reader, archivePath));
+        if (check.Crc) {
+            // A hole before the block reads as zeros.
+            static const char zeros[4096] = {};
+            for (; next < offset; next += std::min<la_int64_t>(offset - next, sizeof zeros))
+                crc = Crc32(zeros, size_t(std::min<la_int64_t>(offset - next, sizeof zeros)), crc);
+            crc = Crc32(buffer, size, crc);
+            next = offset + la_int64_t(size);
         }
         // libarchive reports a failed or short write as a warning, and
         // would then pad the file to its size with zeros.
@@ -131,6 +166,16 @@ TUnrarExitCode ExtractArchive(const TUnrarCommand &command, std::ostream &out)
             << "Total errors: 1\n";
         return ueDamagedArchive;
     }
+    // A compressed archive is read through once before anything is written:
+    // a stream that breaks off, or ends before the file does, is damage
+    // found before any file of it is unpacked.
+    if (archive_filter_count(reader.get()) > 1) {
+        if (const std::string broken = BrokenCompressedStream(archivePath); !broken.empty()) {
+            out << "ERROR: " << command.Archive << ": " << broken << "\n"
+                << "Total errors: 1\n";
+            return ueDamagedArchive;
+        }
+    }
     // Entries go below the current folder (the destination) by relative
     // paths only; libarchive refuses absolute paths, ".." and writing
     // through symbolic links as well, and replaces what stands in the way
@@ -143,6 +188,10 @@ TUnrarExitCode ExtractArchive(const TUnrarCommand &command, std::ostream &out)
 
     out << "\nExtracting from " << command.Archive << "\n\n";
     TCounts counts;
+    // The file headers of a RAR archive, read once its format is known; the
+    // entries come in their order.
+    std::optional<std::vector<TRarFileHeader>> rarHeaders;
+    size_t entryIndex = 0;
     for (;;) {
         archive_entry *entry = nullptr;
         const int next = archive_read_next_header(reader.get(), &entry);
@@ -162,6 +211,16 @@ TUnrarExitCode ExtractArchive(const TUnrarCommand &command, std::ostream &out)
             if (next == ARCHIVE_FATAL)
                 break;
             continue;
+        }
+        const size_t index = entryIndex++;
+        TDataCheck check;
+        if (const int format = archive_format(reader.get()) & ARCHIVE_FORMAT_BASE_MASK;
+            format == ARCHIVE_FORMAT_RAR || format == ARCHIVE_FORMAT_RAR_V5) {
+            if (!rarHeaders)
+                rarHeaders = ReadRarFileHeaders(archivePath, format == ARCHIVE_FORMAT_RAR_V5);
+            // A link's target is no data of the entry.
+            if (index < rarHeaders->size() && archive_entry_filetype(entry) == AE_IFREG && !archive_entry_hardlink(entry))
+                check.Crc = (*rarHeaders)[index].DataCrc;
         }
         const char *rawName = archive_entry_pathname(entry);
         const std::string name = rawName ? rawName : "";
@@ -199,24 +258,26 @@ TUnrarExitCode ExtractArchive(const TUnrarCommand &command, std::ostream &out)
             ++counts.CreateErrors;
             continue;
         }
-        const bool copied = folder || CopyData(reader.get(), writer.get(), command.Archive, archivePath, shown, out, counts);
-        const bool finished = archive_write_finish_entry(writer.get()) >= ARCHIVE_WARN;
-        if (!finished) {
+        const bool copied =
+            folder || CopyData(reader.get(), writer.get(), command.Archive, archivePath, *path, shown, check, out, counts);
+        if (!copied) {
+            // A file cut short or damaged must not pass for a whole one; it
+            // goes before libarchive finishes it, which would pad it with
+            // zeros to the size its header gives (and may fail at that on a
+            // full disk).
+            std::error_code removeError;
+            if (fs::remove(*path, removeError); removeError) {
+                out << "ERROR: Cannot delete " << shown << ": " << removeError.message() << "\n";
+                ++counts.CreateErrors;
+            }
+            archive_write_finish_entry(writer.get());
+            break;
+        }
+        if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN) {
             out << "ERROR: Cannot create " << shown << ": " << ErrorText(writer.get()) << "\n";
             ++counts.CreateErrors;
-        }
-        if (!copied) {
-            // A file cut short must not pass for a whole one.
-            if (counts.WriteFailed) {
-                std::error_code removeError;
-                fs::remove(*path, removeError);
-            }
-            if (counts.Damaged || counts.WriteFailed)
-                break;
             continue;
         }
-        if (!finished)
-            continue;
         out << (folder ? "Creating    " : "Extracting  ") << shown << "  OK\n";
         ++counts.Extracted;
     }

@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace nvqb {
 
@@ -28,6 +29,9 @@ namespace {
 constexpr int PathRole = Qt::UserRole;
 // Set on an item whose subfolders have been read.
 constexpr int PopulatedRole = Qt::UserRole + 1;
+// Set on the places the desktop holds besides its own folders (the home
+// folder, the file system).
+constexpr int PlaceRole = Qt::UserRole + 2;
 
 QTreeWidgetItem *MakeItem(const QString &text, const QString &path)
 {
@@ -85,7 +89,7 @@ void TBrowseFolderDialog::Populate(QTreeWidgetItem *item)
     const QStringList names = QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString &name : names)
         item->addChild(MakeItem(name, path == QLatin1String("/") ? path + name : path + QLatin1Char('/') + name));
-    if (names.isEmpty())
+    if (item->childCount() == 0)
         item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
 }
 
@@ -98,15 +102,31 @@ QString TBrowseFolderDialog::DesktopFolder()
     return QFileInfo(home).isDir() ? CleanFolder(home) : QStringLiteral("/");
 }
 
-QString TBrowseFolderDialog::RootFolder(const QString &start) const
+QString TBrowseFolderDialog::RootFolder() const
 {
-    if (!DesktopRoot || BrowseKind != bkFolders)
-        return QStringLiteral("/");
-    const QString desktop = DesktopFolder();
-    if (start.isEmpty() || NamesBelowFollowingLinks(start, desktop))
-        return desktop;
-    // The start folder is not below the desktop: the whole tree shows it.
-    return QStringLiteral("/");
+    return DesktopRoot && BrowseKind == bkFolders ? DesktopFolder() : QStringLiteral("/");
+}
+
+void TBrowseFolderDialog::AddRoot(const QString &rootFolder)
+{
+    const QString rootName = rootFolder == QLatin1String("/") ? rootFolder : QFileInfo(rootFolder).fileName();
+    QTreeWidgetItem *root = MakeItem(rootName, rootFolder);
+    FTree->addTopLevelItem(root);
+    if (rootFolder == QLatin1String("/"))
+        return;
+    // The desktop holds every place, as the desktop of the system this
+    // dialog follows does: the home folder and the whole file system come
+    // first, its own folders after them.
+    const QString home = CleanFolder(QDir::homePath());
+    const std::pair<QString, QString> places[] = {{QStringLiteral("Home"), home},
+                                                  {QStringLiteral("File System"), QStringLiteral("/")}};
+    for (const auto &[name, path] : places) {
+        if (path == rootFolder || !QFileInfo(path).isDir())
+            continue;
+        QTreeWidgetItem *place = MakeItem(name, path);
+        place->setData(0, PlaceRole, true);
+        root->addChild(place);
+    }
 }
 
 bool TBrowseFolderDialog::Execute(QWidget *owner)
@@ -163,11 +183,8 @@ bool TBrowseFolderDialog::Execute(QWidget *owner)
     connect(cancel, &QPushButton::clicked, &window, &QDialog::reject);
     window.installEventFilter(this);
 
-    const QString start = CleanFolder(FolderName);
-    const QString rootFolder = RootFolder(start);
-    const QString rootName = rootFolder == QLatin1String("/") ? rootFolder : QFileInfo(rootFolder).fileName();
-    FTree->addTopLevelItem(MakeItem(rootName, rootFolder));
-    SelectStartFolder(start);
+    AddRoot(RootFolder());
+    SelectStartFolder(CleanFolder(FolderName));
     if (Position == poScreenCenter) {
         window.adjustSize();
         if (QScreen *screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen())
@@ -193,13 +210,27 @@ bool TBrowseFolderDialog::Execute(QWidget *owner)
 
 void TBrowseFolderDialog::SelectStartFolder(const QString &start)
 {
-    QTreeWidgetItem *item = FTree->topLevelItem(0);
-    const std::optional<QStringList> names =
-        QFileInfo(start).isDir() ? NamesBelowFollowingLinks(start, item->data(0, PathRole).toString()) : std::nullopt;
-    if (!names) {
+    // The start folder is reached from the first place that holds it: the
+    // tree's root, the home folder, the file system.
+    QTreeWidgetItem *root = FTree->topLevelItem(0);
+    QTreeWidgetItem *item = nullptr;
+    std::optional<QStringList> names;
+    if (QFileInfo(start).isDir()) {
+        QList<QTreeWidgetItem *> places{root};
+        for (int i = 0; i < root->childCount() && root->child(i)->data(0, PlaceRole).toBool(); ++i)
+            places += root->child(i);
+        for (QTreeWidgetItem *place : std::as_const(places)) {
+            names = NamesBelowFollowingLinks(start, place->data(0, PathRole).toString());
+            if (names) {
+                item = place;
+                break;
+            }
+        }
+    }
+    FTree->expandItem(root);
+    if (!item) {
         // Nothing is selected, so OK stays disabled until the user picks
         // an existing folder.
-        FTree->expandItem(item);
         FTree->setCurrentItem(nullptr);
         SelectionChanged(nullptr);
         return;
@@ -208,7 +239,7 @@ void TBrowseFolderDialog::SelectStartFolder(const QString &start)
         Populate(item);
         QTreeWidgetItem *child = nullptr;
         for (int i = 0; i < item->childCount() && !child; ++i)
-            if (item->child(i)->text(0) == name)
+            if (item->child(i)->text(0) == name && !item->child(i)->data(0, PlaceRole).toBool())
                 child = item->child(i);
         if (!child)
             break; // a hidden folder below is not listed: select its parent

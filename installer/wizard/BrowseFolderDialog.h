@@ -43,9 +43,10 @@ public:
     QString FolderName;
     TPosition Position = poScreenCenter;
     // With folders browsed, the tree starts at the user's desktop folder (the
-    // home folder where there is none), unless the start folder lies outside
-    // it: the tree then starts at "/" so that the start folder is shown.
-    // Cleared, the tree always starts at "/".
+    // home folder where there is none), which holds the home folder ("Home")
+    // and the whole file system ("File System") before its own folders, so
+    // that every folder can be reached and the start folder is shown
+    // wherever it lies. Cleared, the tree starts at "/".
     bool DesktopRoot = true;
     TBrowseKind BrowseKind = bkFolders;
     // Not 0: the dialog has a "Help" button, and it and F1 ask for help on
@@ -89,7 +90,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QString RootFolder(const QString &start) const;
+    QString RootFolder() const;
+    void AddRoot(const QString &rootFolder);
     void Help();
     void SelectStartFolder(const QString &root);
     void SelectionChanged(QTreeWidgetItem *item);

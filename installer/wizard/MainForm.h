@@ -145,6 +145,8 @@ private:
     QPlainTextEdit *mLicense = nullptr;
     QCheckBox *cbAgree = nullptr;
     TFrameDirEditBrowse *frDestination = nullptr;
+    // Why the folder in frDestination cannot be the install folder.
+    QLabel *lDestinationProblem = nullptr;
     QLineEdit *eFolder = nullptr;
     QListWidget *lFolders = nullptr;
     QWidget *FIDEPanel = nullptr;

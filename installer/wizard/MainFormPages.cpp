@@ -150,6 +150,11 @@ void TfMain::CreateDestinationPage()
                                 wDestinationPage->Body()));
     layout->addSpacing(10);
     layout->addWidget(frDestination);
+    lDestinationProblem = TextLabel(QString(), wDestinationPage->Body(), "lDestinationProblem");
+    QPalette problemPalette = lDestinationProblem->palette();
+    problemPalette.setColor(QPalette::WindowText, Qt::red);
+    lDestinationProblem->setPalette(problemPalette);
+    layout->addWidget(lDestinationProblem);
     layout->addStretch(1);
     wDestinationPage->OnNextButtonClick = [this](bool &stop) { wDestinationPageNextButtonClick(stop); };
     connect(frDestination->EditDirectory, &QLineEdit::textChanged, this, [this] { EditDirectoryChange(); });
@@ -160,7 +165,12 @@ void TfMain::CreateDestinationPage()
 // and its name must fit on the unarchiver's command line.
 void TfMain::EditDirectoryChange()
 {
-    wDestinationPage->SetButtonEnabled(TWizardButton::Next, InstallFolderProblem(frDestination->Directory()).isEmpty());
+    const QString problem = InstallFolderProblem(frDestination->Directory());
+    wDestinationPage->SetButtonEnabled(TWizardButton::Next, problem.isEmpty());
+    // Next alone would not say what is wrong with the folder.
+    lDestinationProblem->setText(problem.isEmpty() ? QString()
+                                                   : QLatin1String("This folder cannot be the install folder: it ")
+                                                       + problem + QLatin1Char('.'));
 }
 
 void TfMain::wDestinationPageNextButtonClick(bool &stop)

@@ -284,12 +284,43 @@ TOwned<TastNodeBase> TastProxyClassInfo::Create(TnvBaseSyntaxProvider *provider,
 
 TastFieldsList::TastFieldsList(const TastNodeBase *node) : FBase(reinterpret_cast<const char *>(node)) {}
 
+std::ptrdiff_t TastFieldsList::OffsetOf(TOwned<TastNodeBase> &slot) const
+{
+    const std::ptrdiff_t offset = reinterpret_cast<const char *>(&slot) - FBase;
+    Assert(offset > 0, "nvAST", "A child field must belong to the registering node");
+    return offset;
+}
+
+void TastFieldsList::CheckIndex(qsizetype index) const
+{
+    Assert(index >= 0 && index < FCount, "nvAST", "No registered field at this index");
+}
+
 qsizetype TastFieldsList::AddSlot(TOwned<TastNodeBase> &slot, TClass type)
 {
-    std::ptrdiff_t offset = reinterpret_cast<const char *>(&slot) - FBase;
-    Assert(offset > 0, "nvAST", "A child field must belong to the registering node");
-    FEntries.push_back(Entry{offset, type});
-    return qsizetype(FEntries.size()) - 1;
+    const std::ptrdiff_t offset = OffsetOf(slot);
+    if (FCount == GetCapacity())
+        AddSpace();
+    FEntries[size_t(FCount)] = Entry{offset, type};
+    return FCount++;
+}
+
+void TastFieldsList::SetSlot(qsizetype index, TOwned<TastNodeBase> &slot)
+{
+    CheckIndex(index);
+    FEntries[size_t(index)].Offset = OffsetOf(slot);
+}
+
+void TastFieldsList::SetASTTypes(qsizetype index, TClass type)
+{
+    CheckIndex(index);
+    FEntries[size_t(index)].Type = type;
+}
+
+void TastFieldsList::SetCapacity(qsizetype capacity)
+{
+    Assert(capacity >= FCount, "nvAST", "A fields list cannot hold fewer entries than it has registered");
+    FEntries.resize(size_t(capacity));
 }
 
 TOwned<TastNodeBase> &TastFieldsList::GetASTFields(TastNodeBase *node, qsizetype index) const

@@ -127,22 +127,43 @@ class TastFieldsList {
 public:
     explicit TastFieldsList(const TastNodeBase *node);
 
+    // Appends a field (room grows by AddSpace when the list is full) and
+    // returns its index.
     template <class T> qsizetype Add(TastChild<T> &field, TClass type) { return AddSlot(field.Slot(), type); }
     qsizetype AddSlot(TOwned<TastNodeBase> &slot, TClass type);
 
-    qsizetype Count() const { return qsizetype(FEntries.size()); }
+    qsizetype Count() const { return FCount; }
     TClass GetASTTypes(qsizetype index) const { return FEntries[size_t(index)].Type; }
     // Field i of a node of the class this list was built for.
     TOwned<TastNodeBase> &GetASTFields(TastNodeBase *node, qsizetype index) const;
     const TOwned<TastNodeBase> &GetASTFields(const TastNodeBase *node, qsizetype index) const;
 
+    // Entry i names another field of the registering node, or another
+    // declaring class: a class can reorder the fields its ancestors
+    // registered, or take one over as its own, while it registers.
+    template <class T> void SetASTFields(qsizetype index, TastChild<T> &field) { SetSlot(index, field.Slot()); }
+    void SetSlot(qsizetype index, TOwned<TastNodeBase> &slot);
+    void SetASTTypes(qsizetype index, TClass type);
+
+    // Room for entries. Add grows it by 16 at a time; it never falls below
+    // Count, since a field left out would no longer be copied or freed.
+    qsizetype GetCapacity() const { return qsizetype(FEntries.size()); }
+    void SetCapacity(qsizetype capacity);
+    void AddSpace() { SetCapacity(GetCapacity() + GrowBy); }
+
 private:
+    static constexpr qsizetype GrowBy = 16;
     struct Entry {
-        std::ptrdiff_t Offset;
-        TClass Type;
+        std::ptrdiff_t Offset = 0;
+        TClass Type = nullptr;
     };
+    std::ptrdiff_t OffsetOf(TOwned<TastNodeBase> &slot) const;
+    void CheckIndex(qsizetype index) const;
+
     const char *FBase;
+    // Capacity entries, of which the first Count are registered.
     std::vector<Entry> FEntries;
+    qsizetype FCount = 0;
 };
 
 // Direct children gathered for a walk: no heap allocation for up to 16.

@@ -12,6 +12,10 @@
 #include "sqlmodel/sql/SQLFromClause.h"
 
 #include <QDomDocument>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 
 namespace nvqb::test {
 
@@ -153,6 +157,74 @@ TEST_F(JoinTest, KindsComeFromTheMetadata)
     // Without an alias a source that names no object is named by its SQL.
     Load(QStringLiteral("Select * From f(1)"));
     EXPECT_SQL(From()->GetItems(0)->GetDataSourceName(), "f(1)");
+}
+
+// Each kind draws its image of the Add Object options' small images: views,
+// procedures and derived tables their own, the others the tables' one.
+TEST_F(JoinTest, EachKindDrawsItsSmallImage)
+{
+    TnvMetadataContainer *container = qb->MetadataContainer();
+    container->AddView(QString(), QStringLiteral("v"));
+    container->AddProcedure(QString(), QStringLiteral("p"));
+    container->AddProcedure(QString(), QStringLiteral("f"));
+    Load(QStringLiteral("Select * From a, v, p, zz, (Select b.id From b) q, f(1) fx"));
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::magenta};
+    TnvImageList images;
+    for (const QColor &colour : colours) {
+        QPixmap pixmap(SmallImageSize, SmallImageSize);
+        pixmap.fill(colour);
+        images.append(QIcon(pixmap));
+    }
+    TnvAddObjectFormOptions *options = qb->AddObjectFormOptions();
+    options->SetImageListSmall(images);
+    options->SetImageIndexTables(1);
+    options->SetImageIndexViews(2);
+    options->SetImageIndexProcs(3);
+    options->SetImageIndexQueries(4);
+
+    // Drawn at (x, y) on a white canvas: the colour inside the image's
+    // square, white just outside it.
+    auto drawn = [](const TnvDatasource *source, int &width) {
+        QImage canvas(40, 40, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        width = source->DrawSmallIcon(painter, 10, 12);
+        painter.end();
+        EXPECT_EQ(canvas.pixelColor(9, 20), QColor(Qt::white));
+        EXPECT_EQ(canvas.pixelColor(10 + SmallImageSize, 20), QColor(Qt::white));
+        EXPECT_EQ(canvas.pixelColor(20, 11), QColor(Qt::white));
+        EXPECT_EQ(canvas.pixelColor(20, 12 + SmallImageSize), QColor(Qt::white));
+        EXPECT_EQ(canvas.pixelColor(10, 12), canvas.pixelColor(10 + SmallImageSize - 1, 12 + SmallImageSize - 1));
+        return canvas.pixelColor(20, 20);
+    };
+    const struct {
+        const char *Name;
+        int Index;
+    } kinds[] = {{"a", 1}, {"v", 2}, {"p", 3}, {"zz", 1}, {"q", 4}, {"fx", 1}};
+    for (const auto &kind : kinds) {
+        SCOPED_TRACE(kind.Name);
+        const TnvDatasource *source = Source(QString::fromLatin1(kind.Name));
+        EXPECT_EQ(source->GetIconIndex(), kind.Index);
+        int width = -1;
+        EXPECT_EQ(drawn(source, width), colours[kind.Index]);
+        EXPECT_EQ(width, SmallImageSize);
+    }
+
+    // No image for the kind: nothing drawn, no width taken.
+    const TnvDatasource *view = Source(QStringLiteral("v"));
+    options->SetImageIndexViews(-1);
+    EXPECT_EQ(view->GetIconIndex(), -1);
+    int width = -1;
+    EXPECT_EQ(drawn(view, width), QColor(Qt::white));
+    EXPECT_EQ(width, 0);
+    options->SetImageIndexViews(images.size());
+    EXPECT_EQ(drawn(view, width), QColor(Qt::white));
+    EXPECT_EQ(width, 0);
+    options->SetImageIndexViews(2);
+    options->SetImageListSmall({});
+    EXPECT_EQ(view->GetIconIndex(), 2);
+    EXPECT_EQ(drawn(view, width), QColor(Qt::white));
+    EXPECT_EQ(width, 0);
 }
 
 TEST_F(JoinTest, BoxMenusRemoveEditAndFit)

@@ -2,6 +2,7 @@
 // them back: brackets, the statement's ORDER BY, sub-queries with their
 // captions, WITH items, the binding context, and the fake controls' view.
 #include "BuilderTestSupport.h"
+#include "builder/model/Datasource.h"
 #include "builder/model/DatasourceGroup.h"
 #include "builder/model/Query.h"
 #include "builder/model/SelectList.h"
@@ -215,11 +216,78 @@ TEST_F(BuilderTest, DerivedTablesAndWithItemsBecomeSubQueries)
     exists->UnionSubQueries(0)->GatherPrepareAndFixupContext(withItems, fromSources, false);
     ASSERT_EQ(fromSources.size(), 3);
     EXPECT_EQ(fromSources[2], nullptr);
+    // The boxes each can name: the WITH item does not see its statement's.
+    QList<TnvDatasource *> boxes;
+    withQuery->GetDatasourcesBottomUp(boxes);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_SQL(boxes[0]->GetDataSourceName(), "a");
+    boxes.clear();
+    exists->GetDatasourcesBottomUp(boxes);
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_SQL(boxes[0]->GetDataSourceName(), "b");
+    EXPECT_SQL(boxes[1]->GetDataSourceName(), "w");
 
     // Clearing the query drops the WITH clause and its sub-query.
     qb->Clear();
     EXPECT_EQ(qb->GetSubQueriesCount(), 1);
     EXPECT_SQL(SQL(), "Select *");
+}
+
+// The data sources a member's SQL can name, nearest first: its own, then the
+// blocks around its statement outwards; a derived table's SELECT does not
+// see the FROM that holds it, and no block sees the other parts of a union.
+TEST_F(BuilderTest, DatasourcesBottomUpReachTheBlocksAroundTheStatement)
+{
+    Load(QStringLiteral("Select a.id From a, b Where a.id In (Select c.id From c Where Exists (Select 1 From d "
+                        "Union (Select 1 From e Union Select 1 From f, (Select g.id From g Where g.id = a.id) q "
+                        "Where f.x = c.x))) Union Select h.id From h"));
+    auto names = [](TnvQueryBase *member) {
+        QList<TnvDatasource *> sources;
+        member->GetDatasourcesBottomUp(sources);
+        QStringList list;
+        for (TnvDatasource *source : std::as_const(sources))
+            list << source->GetDataSourceName();
+        return list.join(u' ');
+    };
+    // The statement whose first part's first box has the name.
+    auto statement = [this](const QString &first) -> TnvSubQuery * {
+        for (qsizetype i = 0; i < qb->GetSubQueriesCount(); ++i) {
+            TnvSubQuery *query = qb->GetSubQueries(i);
+            QList<TnvDatasource *> own;
+            query->GetDatasources(own);
+            if (!own.isEmpty() && own.first()->GetDataSourceName() == first)
+                return query;
+        }
+        ADD_FAILURE() << "no statement starts with " << first.toStdString();
+        return nullptr;
+    };
+
+    EXPECT_SQL(names(Root()), "a b h");
+    EXPECT_SQL(names(Part(0)), "a b");
+    EXPECT_SQL(names(Part(1)), "h");
+    TnvSubQuery *in = statement(QStringLiteral("c"));
+    ASSERT_NE(in, nullptr);
+    EXPECT_SQL(names(in), "c a b");
+    // The EXISTS statement: a part, then a bracketed group of two parts.
+    TnvSubQuery *exists = statement(QStringLiteral("d"));
+    ASSERT_NE(exists, nullptr);
+    EXPECT_SQL(names(exists), "d e f q c a b");
+    ASSERT_EQ(exists->GetCount(), 2);
+    auto *group = As<TnvUnionGroup>(exists->GetItems(1));
+    ASSERT_NE(group, nullptr);
+    EXPECT_SQL(names(group), "e f q c a b");
+    EXPECT_SQL(names(group->GetItems(1)), "f q c a b");
+    EXPECT_SQL(names(exists->GetItems(0)), "d c a b");
+    // The derived table q names a, as its WHERE does, but not f.
+    TnvSubQuery *derived = statement(QStringLiteral("g"));
+    ASSERT_NE(derived, nullptr);
+    EXPECT_SQL(names(derived->UnionSubQueries(0)), "g c a b");
+
+    // A list is appended to.
+    QList<TnvDatasource *> sources;
+    Part(1)->GetDatasourcesBottomUp(sources);
+    Part(1)->GetDatasourcesBottomUp(sources);
+    EXPECT_EQ(sources.size(), 2);
 }
 
 TEST_F(BuilderTest, AProviderChangeReachesEveryNodeAndTheJoinMode)

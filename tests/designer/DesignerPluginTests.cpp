@@ -1,6 +1,7 @@
 // The control in form files: the Qt Designer plugin lets QUiLoader make a
 // TnvQueryBuilder from a .ui file with its published properties, and a form
 // written back by QFormBuilder keeps them.
+#include "builder/controls/LinkPainters.h"
 #include "builder/controls/QueryBuilder.h"
 #include "builder/model/ErrorReport.h"
 #include "sqlmodel/metadata/MetadataContainer.h"
@@ -15,6 +16,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUiLoader>
+#include <algorithm>
+#include <iterator>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
 #include <gtest/gtest.h>
 #include <memory>
@@ -30,7 +33,22 @@ const char *const PublishedProperties[] = {
     "TreeSplitterWidth", "LinkPainterClassName", "TableColor",        "TableFont",
     "BkImagePos",      "BkImageDarkness",       "BkColor",            "TabHotTrack",
     "TabStyle",        "DefColumnsPaneHeight",  "ColumnWidthExpression", "UseTableIcons",
-    "DefaultTableWidth", "MaxTableHeight",      "Metadata"};
+    "DefaultTableWidth", "MaxTableHeight",      "Metadata",
+    // The option objects' values.
+    "LinkPainter_MarkColor", "LinkPainter_MarkColorFocused", "LinkPainter_LinkColor",
+    "AddObjectFormOptions_ListViewStyle", "AddObjectFormOptions_Position",
+    "AddObjectFormOptions_Constraints_MinHeight", "AddObjectFormOptions_Constraints_MinWidth",
+    "AddObjectFormOptions_Width", "AddObjectFormOptions_Height", "AddObjectFormOptions_TablesVisible",
+    "AddObjectFormOptions_ViewsVisible", "AddObjectFormOptions_ProceduresVisible",
+    "AddObjectFormOptions_SynonymsVisible", "TreeOptions_TreeVisible", "TreeOptions_TreeWidth",
+    "TreeOptions_UnionsNodeText", "TreeOptions_ShowFields", "TreeOptions_FieldsNodeText", "TreeOptions_ShowFrom",
+    "TreeOptions_FromNodeText", "TreeOptions_ExpandQueryNodes", "TreeOptions_ExpandUnionsNodes",
+    "TreeOptions_ExpandFieldsNodes", "TreeOptions_ExpandFromNodes", "TreeOptionsMetadata_TreeVisible",
+    "TreeOptionsMetadata_TreeWidth", "TreeOptionsMetadata_ShowUserTables", "TreeOptionsMetadata_ShowUserViews",
+    "TreeOptionsMetadata_ShowUserProcedures", "TreeOptionsMetadata_ShowUserSynonyms",
+    "TreeOptionsMetadata_ShowSystemTables", "TreeOptionsMetadata_ShowSystemViews",
+    "TreeOptionsMetadata_ShowSystemProcedures", "TreeOptionsMetadata_ShowSystemSynonyms",
+    "TreeOptionsMetadata_GroupingType", "TreeOptionsMetadata_SortingType"};
 
 // Writes a form as Qt Designer does: a widget that its plugin makes is no
 // container, so the control's own children are not part of the form; only
@@ -136,7 +154,7 @@ TEST_F(DesignerPluginTest, FormFileSetsThePublishedProperties)
     EXPECT_EQ(qb->BorderColor(), QColor(200, 30, 40));
     EXPECT_EQ(qb->SplitterHeight(), 5);
     EXPECT_EQ(qb->TreeSplitterWidth(), 6);
-    EXPECT_EQ(qb->LinkPainterClassName(), QStringLiteral("TnvQueryBuilderLinkPainterAccess"));
+    EXPECT_EQ(qb->LinkPainterClassName(), QStringLiteral("TnvQueryBuilderLinkPainterSimple"));
     EXPECT_EQ(qb->TableColor(), QColor(255, 250, 205));
     EXPECT_EQ(qb->TableFont().pointSize(), 11);
     EXPECT_TRUE(qb->TableFont().bold());
@@ -150,6 +168,61 @@ TEST_F(DesignerPluginTest, FormFileSetsThePublishedProperties)
     EXPECT_FALSE(qb->UseTableIcons());
     EXPECT_EQ(qb->DefaultTableWidth(), 120);
     EXPECT_EQ(qb->MaxTableHeight(), 200);
+    // The option objects' values reach the objects; the painter's come after
+    // its class, which makes a new painter, and stay with it.
+    const auto *painter = dynamic_cast<const TnvQueryBuilderLinkPainterSimple *>(qb->LinkPainter());
+    ASSERT_NE(painter, nullptr);
+    EXPECT_EQ(painter->MarkColor(), QColor(1, 2, 3));
+    EXPECT_EQ(painter->MarkColorFocused(), QColor(4, 5, 6));
+    EXPECT_EQ(painter->LinkColor(), QColor(7, 8, 9));
+    const TnvAddObjectFormOptions *addObject = qb->AddObjectFormOptions();
+    EXPECT_EQ(addObject->ListViewStyle(), vsReport);
+    EXPECT_EQ(addObject->Position(), poScreenCenter);
+    EXPECT_EQ(addObject->Constraints()->MinHeight(), 300);
+    EXPECT_EQ(addObject->Constraints()->MinWidth(), 250);
+    EXPECT_EQ(addObject->Width(), 500);
+    EXPECT_EQ(addObject->Height(), 400);
+    EXPECT_FALSE(addObject->TablesVisible());
+    EXPECT_TRUE(addObject->ViewsVisible());
+    EXPECT_TRUE(addObject->ProceduresVisible());
+    EXPECT_FALSE(addObject->SynonymsVisible());
+    const TnvTreeOptions *tree = qb->TreeOptions();
+    EXPECT_FALSE(tree->TreeVisible());
+    EXPECT_EQ(tree->TreeWidth(), 180);
+    EXPECT_EQ(tree->UnionsNodeText(), QStringLiteral("Unions"));
+    EXPECT_FALSE(tree->ShowFields());
+    EXPECT_EQ(tree->FieldsNodeText(), QStringLiteral("Columns"));
+    EXPECT_FALSE(tree->ShowFrom());
+    EXPECT_EQ(tree->FromNodeText(), QStringLiteral("Sources"));
+    EXPECT_FALSE(tree->ExpandQueryNodes());
+    EXPECT_TRUE(tree->ExpandUnionsNodes());
+    EXPECT_TRUE(tree->ExpandFieldsNodes());
+    EXPECT_FALSE(tree->ExpandFromNodes());
+    const TnvMetadataTreeOptions *metadataTree = qb->TreeOptionsMetadata();
+    EXPECT_FALSE(metadataTree->TreeVisible());
+    EXPECT_EQ(metadataTree->TreeWidth(), 210);
+    EXPECT_TRUE(metadataTree->ShowUserTables());
+    EXPECT_FALSE(metadataTree->ShowUserViews());
+    EXPECT_TRUE(metadataTree->ShowSystemTables());
+    EXPECT_FALSE(metadataTree->ShowSystemViews());
+    EXPECT_TRUE(metadataTree->ShowSystemSynonyms());
+    EXPECT_EQ(metadataTree->GroupingType(), ogtTypeDatabaseSchema);
+    EXPECT_EQ(metadataTree->SortingType(), ostSchemaTypeName);
+    // Each is a property of the control's own, which a designer edits.
+    const QMetaObject *own = qb->metaObject();
+    for (int i = own->propertyOffset(); i < own->propertyCount(); ++i) {
+        const QMetaProperty property = own->property(i);
+        if (QByteArray(property.name()).contains('_')) {
+            SCOPED_TRACE(property.name());
+            EXPECT_TRUE(property.isWritable());
+            EXPECT_TRUE(property.isDesignable());
+            EXPECT_TRUE(property.isStored());
+            EXPECT_TRUE(std::find_if(std::begin(PublishedProperties), std::end(PublishedProperties),
+                                     [&](const char *name) { return qstrcmp(name, property.name()) == 0; }) !=
+                        std::end(PublishedProperties));
+        }
+    }
+
     // No syntax provider yet: the container holds the table as read.
     EXPECT_TRUE(qb->IsMetadataStored());
     ASSERT_EQ(qb->MetadataContainer()->Count(), 1);
@@ -180,6 +253,8 @@ TEST_F(DesignerPluginTest, FormWrittenBackKeepsThePublishedProperties)
     // Enumerated options are stored by name.
     EXPECT_TRUE(text.contains("unbBottomLeft")) << text.toStdString();
     EXPECT_TRUE(text.contains("tsFlatButtons"));
+    EXPECT_TRUE(text.contains("ogtTypeDatabaseSchema"));
+    EXPECT_TRUE(text.contains("poScreenCenter"));
 
     QBuffer reread;
     reread.setData(text);
@@ -189,6 +264,33 @@ TEST_F(DesignerPluginTest, FormWrittenBackKeepsThePublishedProperties)
     ASSERT_NE(copy, nullptr) << text.toStdString();
     for (const char *name : PublishedProperties)
         EXPECT_EQ(copy->property(name), qb->property(name)) << name;
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// A form writer may store the painter's colours before the painter's class
+// (QFormBuilder writes in no fixed order): the new painter keeps them.
+TEST_F(DesignerPluginTest, PainterColoursStayWhateverTheOrderOfTheForm)
+{
+    QFile file(QStringLiteral(NVQB_DESIGNER_TEST_DIR "/QueryBuilderForm.ui"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    const QByteArray painterClass =
+        "<property name=\"LinkPainterClassName\"><string>TnvQueryBuilderLinkPainterSimple</string></property>";
+    const QByteArray lastColour = "<property name=\"LinkPainter_LinkColor\">";
+    ASSERT_TRUE(text.contains(painterClass));
+    ASSERT_TRUE(text.contains(lastColour));
+    text.replace(painterClass, "");
+    const qsizetype colourEnd = text.indexOf("</property>", text.indexOf(lastColour)) + qsizetype(strlen("</property>"));
+    text.insert(colourEnd, painterClass);
+    QBuffer buffer(&text);
+    std::unique_ptr<QWidget> form = Load(&buffer);
+    TnvQueryBuilder *qb = Control(form.get());
+    ASSERT_NE(qb, nullptr);
+    const auto *painter = dynamic_cast<const TnvQueryBuilderLinkPainterSimple *>(qb->LinkPainter());
+    ASSERT_NE(painter, nullptr);
+    EXPECT_EQ(painter->MarkColor(), QColor(1, 2, 3));
+    EXPECT_EQ(painter->MarkColorFocused(), QColor(4, 5, 6));
+    EXPECT_EQ(painter->LinkColor(), QColor(7, 8, 9));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
@@ -285,7 +387,10 @@ TEST_F(DesignerPluginTest, NegativeSizesAreStoredAsZero)
         qb->SetColumnsPaneVisible(true);
         form->show();
         for (const char *name : {"BorderWidth", "SplitterHeight", "TreeSplitterWidth", "ColumnWidthExpression",
-                                 "DefaultTableWidth", "GridSize", "MaxTableHeight", "DefColumnsPaneHeight"}) {
+                                 "DefaultTableWidth", "GridSize", "MaxTableHeight", "DefColumnsPaneHeight",
+                                 "TreeOptions_TreeWidth", "TreeOptionsMetadata_TreeWidth", "AddObjectFormOptions_Width",
+                                 "AddObjectFormOptions_Height", "AddObjectFormOptions_Constraints_MinHeight",
+                                 "AddObjectFormOptions_Constraints_MinWidth"}) {
             SCOPED_TRACE(name);
             EXPECT_TRUE(qb->setProperty(name, -7));
             EXPECT_EQ(qb->property(name).toInt(), 0);

@@ -64,6 +64,7 @@ QList<std::pair<QString, QString>> FaultVariables(const QString &root, const TFa
         {QStringLiteral("NVQB_FAULT_OPS"), plan.Kinds},
         {QStringLiteral("NVQB_FAULT_REPLACE"), plan.ReplacePaths},
         {QStringLiteral("NVQB_FAULT_TRACE"), plan.Trace},
+        {QStringLiteral("NVQB_FAULT_HELD"), plan.HeldFile},
     };
     return variables;
 }

@@ -31,6 +31,9 @@ struct TFaultPlan {
     QString ReplacePaths;
     // A file that lists every point counted (number, kind, path).
     QString Trace;
+    // A file held as a running program is on Windows: it cannot be deleted
+    // (under whatever name it has then), only moved.
+    QString HeldFile;
 };
 
 struct TFaultRun {

@@ -1,4 +1,5 @@
 #include "FaultSweep.h"
+#include "installer/ProductInfo.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -133,7 +134,7 @@ const char *SweepKindName(TSweepKind kind)
     return "?";
 }
 
-TFaultSweep::TFaultSweep(TSweepKind kind, bool withDelphi2007) : FKind(kind)
+TFaultSweep::TFaultSweep(TSweepKind kind, const TSweepOptions &options) : FKind(kind), FOptions(options)
 {
     FMachine = std::make_unique<TTestMachine>();
     const TTestMachine &machine = *FMachine;
@@ -141,20 +142,23 @@ TFaultSweep::TFaultSweep(TSweepKind kind, bool withDelphi2007) : FKind(kind)
     FInstallDir = machine.Path(QStringLiteral("Program Files/Tellwright/Norvane Query Builder"));
     AddWindows(machine);
     AddDelphi(machine, QStringLiteral("7.0"), QStringLiteral("Delphi7"), QStringLiteral("70"));
-    if (withDelphi2007)
+    if (options.WithDelphi2007)
         AddDelphi2007(machine);
     // With the provider packages: the ADO provider is chosen for each IDE at
     // once, as its record chooses it for every later run.
     FDistribution = std::make_unique<TTestDistribution>(machine, true, true);
     std::vector<TArchiveEntry> files = ComponentFilesWithADO(QStringLiteral("Delphi7"));
-    if (withDelphi2007) {
+    if (options.WithDelphi2007) {
         for (const char *project : {"nvQueryBuilderD11.dpk", "nvQueryBuilderDsgnD11.dpk", "NvQueryBuilderADOD11.dpk",
                                     "NvQueryBuilderDsgnADOD11.dpk"})
             files.push_back(PackageProject(QStringLiteral("Delphi2007"), QLatin1String(project)));
     }
     FDistribution->WriteArchive(files);
+    FSetupProgram = machine.ReadFile(FDistribution->Folder() + QLatin1String("/setup"));
+    if (options.ProgramHeld)
+        machine.WriteFile(QStringLiteral("Temp/setup.exe"), "the uninstaller of an earlier installation");
     if (kind != TSweepKind::Install) {
-        const TFaultRun install = RunSetupRobot(FDistribution->Folder(), QStringLiteral("install"), FRoot);
+        const TFaultRun install = RunSetup(FDistribution->Folder(), QStringLiteral("install"), TFaultPlan());
         if (install.ExitCode != 0) {
             FProblem = QLatin1String("the installation beforehand failed:\n    ") + Tail(install.Output, 20);
             return;
@@ -190,7 +194,7 @@ TFaultSweep::TFaultSweep(TSweepKind kind, bool withDelphi2007) : FKind(kind)
           "Start Menu/Programs/Tellwright/Norvane Query Builder VCL Edition 2/Help.lnk", "Temp/other.tmp",
           "Documents/notes.txt"})
         FSentinels.Add(machine.Path(QLatin1String(file)), others);
-    if (withDelphi2007) {
+    if (options.WithDelphi2007) {
         for (const char *file : {"Program Files/Borland/BDS5/lib/SysUtils.dcu", "Common Documents/RAD Studio/5.0/Bpl/OtherD11.bpl",
                                  "Application Data/Borland/BDS/5.0/Other.proj"})
             FSentinels.Add(machine.Path(QLatin1String(file)), others);
@@ -254,8 +258,10 @@ QMap<QString, QByteArray> TFaultSweep::Snapshot() const
     const QString log = QDir(FMachine->Folder()).relativeFilePath(FInstallDir + QLatin1String("/setup.log"));
     if (snapshot.contains(log))
         snapshot[log] = "<the setup log>";
-    // Where an uninstaller that cannot delete itself goes, as it should.
-    snapshot.remove(QStringLiteral("Temp/setup.exe"));
+    // Where an uninstaller that cannot delete itself goes, as it should; an
+    // older copy there is the product's leftover.
+    if (snapshot.value(QStringLiteral("Temp/setup.exe")) == FSetupProgram)
+        snapshot.remove(QStringLiteral("Temp/setup.exe"));
     // What a writer left beside the registry's hives.
     for (const QString &name : QDir(FMachine->Path(QStringLiteral("registry"))).entryList(QDir::Files | QDir::Hidden))
         if (name != QLatin1String("HKLM.reg") && name != QLatin1String("HKCU.reg"))
@@ -270,22 +276,31 @@ QMap<QString, QByteArray> TFaultSweep::Snapshot() const
     return snapshot;
 }
 
+TFaultRun TFaultSweep::RunSetup(const QString &programFolder, const QString &action, TFaultPlan plan) const
+{
+    if (FOptions.ProgramHeld) {
+        const QString installed = programFolder + QLatin1String("/setup.exe");
+        plan.HeldFile = QFileInfo::exists(installed) ? installed : programFolder + QLatin1String("/setup");
+    }
+    return RunSetupRobot(programFolder, action, FRoot, plan);
+}
+
 TFaultRun TFaultSweep::RunKind(const TFaultPlan &plan) const
 {
     if (FKind == TSweepKind::Uninstall)
-        return RunSetupRobot(FInstallDir + QLatin1String("/Uninstall"), QStringLiteral("uninstall"), FRoot, plan);
-    return RunSetupRobot(FDistribution->Folder(), QStringLiteral("install"), FRoot, plan);
+        return RunSetup(FInstallDir + QLatin1String("/Uninstall"), QStringLiteral("uninstall"), plan);
+    return RunSetup(FDistribution->Folder(), QStringLiteral("install"), plan);
 }
 
 TFaultRun TFaultSweep::RunNext() const
 {
     if (FKind != TSweepKind::Uninstall)
-        return RunSetupRobot(FDistribution->Folder(), QStringLiteral("install"), FRoot);
+        return RunSetup(FDistribution->Folder(), QStringLiteral("install"), TFaultPlan());
     // From the installed uninstaller while it is there (the system's list of
     // programs names it), else from the distribution.
     const QString installed = FInstallDir + QLatin1String("/Uninstall");
     const bool fromInstallFolder = QFileInfo(installed + QLatin1String("/setup.exe")).isFile();
-    return RunSetupRobot(fromInstallFolder ? installed : FDistribution->Folder(), QStringLiteral("uninstall"), FRoot);
+    return RunSetup(fromInstallFolder ? installed : FDistribution->Folder(), QStringLiteral("uninstall"), TFaultPlan());
 }
 
 TPointOutcome TFaultSweep::Try(quint64 point, TFaultPlan::TMode mode)
@@ -334,6 +349,17 @@ TPointOutcome TFaultSweep::Try(quint64 point, TFaultPlan::TMode mode)
                     + left.join(QLatin1String("\n    ")));
     }
     checkSentinels("after the run");
+    if (FKind == TSweepKind::Uninstall && mode == TFaultPlan::Fail && !run.Killed) {
+        // The user starts the next uninstall from the system's list of
+        // programs: the entry stays while the uninstaller it names does, and
+        // no longer.
+        const QString uninstaller = FInstallDir + QLatin1String("/Uninstall/setup.exe");
+        const bool listed =
+            ReadValue(TRootKey::HKEY_LOCAL_MACHINE, UninstallEntryKey, QStringLiteral("UninstallString")) == uninstaller;
+        if (listed != QFileInfo(uninstaller).isFile())
+            problem(listed ? QStringLiteral("the list of programs names an uninstaller that is gone")
+                           : QStringLiteral("the uninstaller stays, but the list of programs names it no more"));
+    }
 
     const TFaultRun next = RunNext();
     // An uninstall that did its work in spite of the fault leaves nothing to uninstall.

@@ -10,6 +10,8 @@
 //     that the untouched run did;
 //   - the next run finishes the job: it reports success and leaves the
 //     machine as the untouched run left it;
+//   - an uninstall whose point failed leaves its entry in the system's list
+//     of programs exactly while the uninstaller it names is there;
 //   - other programs' files beside the product, in the IDE's folders, in a
 //     folder named like the product's and in the system folders stay byte
 //     for byte (and their times) as they were.
@@ -29,6 +31,16 @@ namespace nvqb::test {
 enum class TSweepKind { Install, Update, Uninstall };
 
 const char *SweepKindName(TSweepKind kind);
+
+// How the machine of a sweep differs from the plain one.
+struct TSweepOptions {
+    // A Delphi 2007 too, whose paths the IDE keeps in its EnvOptions.proj.
+    bool WithDelphi2007 = false;
+    // The setup program cannot delete its own file while it runs, as on
+    // Windows, where it moves it into the temporary folder instead (over
+    // the copy an earlier uninstall left there, which the machine has).
+    bool ProgramHeld = false;
+};
 
 struct TPointOutcome {
     quint64 Point = 0;
@@ -50,11 +62,10 @@ struct TPointOutcome {
 
 class TFaultSweep {
 public:
-    // Builds the machine (Delphi 7, with withDelphi2007 a Delphi 2007 too,
-    // whose paths the IDE keeps in its EnvOptions.proj; a distribution with
-    // sources and provider packages; for an update or an uninstall with the
-    // product installed), keeps a copy of it and makes the untouched run.
-    explicit TFaultSweep(TSweepKind kind, bool withDelphi2007 = false);
+    // Builds the machine (Delphi 7 and what the options add; a distribution
+    // with sources and provider packages; for an update or an uninstall with
+    // the product installed), keeps a copy of it and makes the untouched run.
+    explicit TFaultSweep(TSweepKind kind, const TSweepOptions &options = TSweepOptions());
     ~TFaultSweep();
     TFaultSweep(const TFaultSweep &) = delete;
     TFaultSweep &operator=(const TFaultSweep &) = delete;
@@ -75,10 +86,15 @@ private:
     void Restore();
     QMap<QString, QByteArray> Snapshot() const;
     TFaultRun RunKind(const TFaultPlan &plan) const;
+    // The setup program from the folder, held while it runs when the options say so.
+    TFaultRun RunSetup(const QString &programFolder, const QString &action, TFaultPlan plan) const;
     // The run a user makes after the one that failed or was killed.
     TFaultRun RunNext() const;
 
     TSweepKind FKind;
+    TSweepOptions FOptions;
+    // The setup program, which a moved uninstaller in the temporary folder is.
+    QByteArray FSetupProgram;
     std::unique_ptr<TTestMachine> FMachine;
     std::unique_ptr<TTestDistribution> FDistribution;
     QString FRoot;

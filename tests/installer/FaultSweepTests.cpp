@@ -90,3 +90,23 @@ TEST(FaultSweep, AnInstallKilledWhileItWritesAFileLeavesNoTemporaryCopyOnceFinis
         EXPECT_TRUE(outcome.Problems.isEmpty()) << outcome.Problems.join(QLatin1Char('\n')).toStdString();
     }
 }
+
+TEST(FaultSweep, AnUninstallWhoseProgramMovesItselfAwayFailedOrKilledThereIsFinishedByTheNextRun)
+{
+    TSweepOptions options;
+    options.ProgramHeld = true;
+    TFaultSweep sweep(TSweepKind::Uninstall, options);
+    ASSERT_TRUE(sweep.Problem().isEmpty()) << sweep.Problem().toStdString();
+    // The copy an earlier uninstall left in the temporary folder goes, and
+    // the uninstaller moves there.
+    for (const char *change : {"unlink machine/Temp/setup.exe",
+                               "rename machine/Program Files/Tellwright/Norvane Query Builder/Uninstall/setup.exe"}) {
+        const qsizetype at = sweep.Points().indexOf(QLatin1String(change));
+        ASSERT_GE(at, 0) << change;
+        for (const TFaultPlan::TMode mode : {TFaultPlan::Fail, TFaultPlan::Kill}) {
+            const TPointOutcome outcome = sweep.Try(quint64(at + 1), mode);
+            EXPECT_TRUE(mode == TFaultPlan::Kill ? outcome.Killed : outcome.ReportedFailure) << change;
+            EXPECT_TRUE(outcome.Problems.isEmpty()) << outcome.Problems.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}

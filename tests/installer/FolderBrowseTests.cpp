@@ -39,6 +39,20 @@ void ClickItem(QTreeWidget *tree, QTreeWidgetItem *item)
     ClickAt(tree->viewport(), tree->visualItemRect(item).center());
 }
 
+// A double click on an item opens it, showing its subfolders: the press and
+// release of the first click, then the double click and its release, as the
+// window system delivers them.
+void OpenItem(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    ASSERT_TRUE(item);
+    tree->scrollToItem(item);
+    const QPoint point = tree->visualItemRect(item).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    EXPECT_EVENTUALLY(item->isExpanded());
+}
+
 QString PathOf(const QTreeWidgetItem *item)
 {
     return item ? item->data(0, Qt::UserRole).toString() : QString();
@@ -162,9 +176,11 @@ TEST(FolderBrowse, AChosenFolderLosesItsTrailingSlashAndTheRootStaysSlash)
     EXPECT_TRUE(okEnabled);
     EXPECT_EQ(window.Frame->EditDirectory->text(), folder + QLatin1String("/Below"));
 
+    // The file system's root, as the desktop holds it.
     WhenModalArrives([&](QWidget *dialog) {
+        const auto close = CloseAtEnd(dialog);
         auto *tree = Child<QTreeWidget>(dialog, "tvFolders");
-        ClickItem(tree, tree->topLevelItem(0));
+        ASSERT_NO_FATAL_FAILURE(ClickItem(tree, FindItem(tree, QStringLiteral("/"))));
         Click(Child<QPushButton>(dialog, "btnOK"));
     });
     Click(window.Frame->BtnDirBrowse);
@@ -234,7 +250,7 @@ TEST(FolderBrowse, NoDirectoryEmptiesTheEditAndASecondPressOpensNoSecondDialog)
     EXPECT_FALSE(offered);
 }
 
-TEST(FolderBrowse, TheTreeStartsAtTheDesktopUnlessTheStartFolderLiesOutsideIt)
+TEST(FolderBrowse, TheTreeStartsAtTheDesktopWhereverTheStartFolderLies)
 {
     THomeFolder home;
     const QString desktop = home.MakeFolder(QStringLiteral("Desktop"));
@@ -264,7 +280,7 @@ TEST(FolderBrowse, TheTreeStartsAtTheDesktopUnlessTheStartFolderLiesOutsideIt)
         TBrowseFolderDialog dialog;
         dialog.FolderName = outside;
         const TOpened opened = OpenAndCancel(dialog);
-        EXPECT_EQ(opened.Root, QStringLiteral("/"));
+        EXPECT_EQ(opened.Root, desktop);
         EXPECT_EQ(opened.Selected, outside);
     }
     {
@@ -290,6 +306,64 @@ TEST(FolderBrowse, TheTreeStartsAtTheDesktopUnlessTheStartFolderLiesOutsideIt)
     }
 }
 
+// A folder edit that allows empty and was left empty: the dialog opens at the
+// desktop, from which the home folder and every folder of the file system are
+// reached with the mouse.
+TEST(FolderBrowse, FromAnEmptyFolderTheHomeFolderAndTheWholeFileSystemAreReached)
+{
+    THomeFolder home;
+    const QString desktop = home.MakeFolder(QStringLiteral("Desktop"));
+    home.MakeFolder(QStringLiteral("Desktop/Project"));
+    QTemporaryDir elsewhere;
+    const QString target = QDir(elsewhere.path()).canonicalPath() + QLatin1String("/Target Folder");
+    ASSERT_TRUE(QDir().mkpath(target));
+    TFrameWindow window;
+    window.Frame->AllowEmpty = true;
+    window.Frame->SetDirectory(QString());
+
+    QString root, rootName, selected;
+    bool rootOpen = false;
+    WhenModalArrives([&](QWidget *dialog) {
+        const auto close = CloseAtEnd(dialog);
+        auto *tree = Child<QTreeWidget>(dialog, "tvFolders");
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        QTreeWidgetItem *top = tree->topLevelItem(0);
+        root = PathOf(top);
+        rootName = top->text(0);
+        rootOpen = top->isExpanded();
+        selected = PathOf(tree->currentItem());
+        // Down from the file system, folder by folder.
+        QString path;
+        for (const QString &name : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            ASSERT_NO_FATAL_FAILURE(OpenItem(tree, FindItem(tree, path.isEmpty() ? QStringLiteral("/") : path)));
+            path += QLatin1Char('/') + name;
+        }
+        ASSERT_NO_FATAL_FAILURE(ClickItem(tree, FindItem(tree, target)));
+        Click(Child<QPushButton>(dialog, "btnOK"));
+    });
+    Click(window.Frame->BtnDirBrowse);
+    EXPECT_EQ(root, desktop);
+    EXPECT_EQ(rootName, QStringLiteral("Desktop"));
+    EXPECT_TRUE(rootOpen);
+    EXPECT_EQ(selected, QString());
+    EXPECT_EQ(window.Frame->EditDirectory->text(), target);
+
+    window.Frame->SetDirectory(QString());
+    QString homeName;
+    WhenModalArrives([&](QWidget *dialog) {
+        const auto close = CloseAtEnd(dialog);
+        auto *tree = Child<QTreeWidget>(dialog, "tvFolders");
+        QTreeWidgetItem *homeItem = FindItem(tree, home.Path);
+        ASSERT_TRUE(homeItem);
+        homeName = homeItem->text(0);
+        ASSERT_NO_FATAL_FAILURE(ClickItem(tree, homeItem));
+        Click(Child<QPushButton>(dialog, "btnOK"));
+    });
+    Click(window.Frame->BtnDirBrowse);
+    EXPECT_EQ(homeName, QStringLiteral("Home"));
+    EXPECT_EQ(window.Frame->EditDirectory->text(), home.Path);
+}
+
 TEST(FolderBrowse, TheDesktopIsTheFolderTheUserDirsNameOrElseTheHomeFolder)
 {
     THomeFolder home;
@@ -310,9 +384,11 @@ TEST(FolderBrowse, TheDesktopIsTheFolderTheUserDirsNameOrElseTheHomeFolder)
         TBrowseFolderDialog dialog;
         const TOpened opened = OpenAndCancel(dialog);
         EXPECT_EQ(opened.Root, desktop);
-        // A folder of the home folder beside the desktop shows from "/".
+        // A folder of the home folder beside the desktop shows there too.
         dialog.FolderName = inHome;
-        EXPECT_EQ(OpenAndCancel(dialog).Root, QStringLiteral("/"));
+        const TOpened beside = OpenAndCancel(dialog);
+        EXPECT_EQ(beside.Root, desktop);
+        EXPECT_EQ(beside.Selected, inHome);
     }
 }
 

@@ -9,14 +9,19 @@
 #include "installer/wizard/MainForm.h"
 #include "installer/wizard/Wizard.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace nvqb;
 using namespace nvqb::test;
@@ -35,7 +40,7 @@ void ReplaceByLink(const QString &folder, const QString &target)
 
 } // namespace
 
-TEST(InstallFolderSafety, FolderNamesThatLeadElsewhereOrThatTheIDEPathsCannotHoldAreRefused)
+TEST(InstallFolderSafety, FolderNamesThatLeadElsewhereOrThatTheIDEToolsCannotTakeAreRefused)
 {
     TTestMachine machine;
     AddWindows(machine);
@@ -60,6 +65,10 @@ TEST(InstallFolderSafety, FolderNamesThatLeadElsewhereOrThatTheIDEPathsCannotHol
         // folders into pieces, which an uninstall leaves there.
         {machine.Path(QStringLiteral("Program Files/NQB;Other")), QStringLiteral("holds a \";\"")},
         {machine.Path(QStringLiteral("Program Files/NQB $(DELPHI)")), QStringLiteral("holds \"$(\"")},
+        // The compiler's configuration holds a setting a line: the folder
+        // would be cut in two there, after its files were unpacked.
+        {machine.Path(QStringLiteral("Program Files/NQB\nOther")), QStringLiteral("holds a line break (U+000A)")},
+        {machine.Path(QStringLiteral("Program Files/NQB\x1b[0m")), QStringLiteral("holds the control character U+001B")},
     };
     for (const auto &hostile : cases) {
         SCOPED_TRACE(hostile.Folder.toStdString());
@@ -72,9 +81,18 @@ TEST(InstallFolderSafety, FolderNamesThatLeadElsewhereOrThatTheIDEPathsCannotHol
             ASSERT_NO_FATAL_FAILURE(ClickNextUntil(form, QStringLiteral("wDestinationPage")));
             auto *edit = Child<QLineEdit>(&form, "EditDirectory");
             edit->selectAll();
-            QTest::keyClicks(edit, hostile.Folder);
+            if (std::any_of(hostile.Folder.begin(), hostile.Folder.end(), [](QChar c) { return c.unicode() < 0x20; })) {
+                // What cannot be typed is pasted.
+                QGuiApplication::clipboard()->setText(hostile.Folder);
+                QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(edit, hostile.Folder);
+            }
             ASSERT_EQ(edit->text(), hostile.Folder);
             EXPECT_FALSE(form.Wizard()->NextButton()->isEnabled());
+            const QLabel *problem = Child<QLabel>(&form, "lDestinationProblem");
+            EXPECT_EQ(problem ? problem->text() : QString(),
+                      QStringLiteral("This folder cannot be the install folder: it %1.").arg(hostile.Problem));
             ClickNext(form);
             EXPECT_EQ(ActivePageName(form), QStringLiteral("wDestinationPage"));
             EXPECT_EQ(data.InstallDir, machine.Path(QStringLiteral("Program Files/Tellwright/Norvane Query Builder")));

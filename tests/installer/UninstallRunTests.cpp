@@ -206,6 +206,10 @@ TEST(UninstallRun, WhatCannotBeDeletedFailsTheRunAndTheNextUninstallFinishesTheJ
         QString Paths; // that cannot be deleted
         QString Kinds;
         QString Error;
+        // The uninstaller cannot delete its own file while it runs, as on
+        // Windows: it moves into the temporary folder, over the copy an
+        // earlier uninstall left there.
+        bool ProgramHeld = false;
     } cases[] = {
         {"the run-time package in the system folder", QStringLiteral("*/Windows/System32/nvQueryBuilderD7.bpl"),
          QStringLiteral("unlink"),
@@ -216,6 +220,8 @@ TEST(UninstallRun, WhatCannotBeDeletedFailsTheRunAndTheNextUninstallFinishesTheJ
          QStringLiteral("rmdir"),
          QStringLiteral("Error: Cannot remove the folder \"%1/Start Menu/Programs/Tellwright/Norvane Query Builder VCL "
                         "Edition\": Permission denied")},
+        {"the earlier uninstaller in the temporary folder", QStringLiteral("*/Temp/setup.exe"), QStringLiteral("unlink"),
+         QStringLiteral("Error: Cannot delete \"%1/Temp/setup.exe\": Permission denied"), true},
     };
     for (const auto &undeletable : cases) {
         SCOPED_TRACE(undeletable.Name);
@@ -224,6 +230,10 @@ TEST(UninstallRun, WhatCannotBeDeletedFailsTheRunAndTheNextUninstallFinishesTheJ
         AddDelphi(machine, QStringLiteral("7.0"), QStringLiteral("Delphi7"), QStringLiteral("70"));
         TTestDistribution distribution(machine, true, false);
         distribution.WriteArchive(ComponentFilesWithADO(QStringLiteral("Delphi7")));
+        const QString temporary = machine.Path(QStringLiteral("Temp/setup.exe"));
+        const QByteArray earlier = "the uninstaller of an earlier installation";
+        if (undeletable.ProgramHeld)
+            machine.WriteFile(temporary, earlier);
         const QMap<QString, QByteArray> pristine = MachineSnapshot(machine);
         ASSERT_NO_FATAL_FAILURE(InstallEverywhere(distribution));
         const QString root = QFileInfo(machine.Folder()).absolutePath();
@@ -233,6 +243,8 @@ TEST(UninstallRun, WhatCannotBeDeletedFailsTheRunAndTheNextUninstallFinishesTheJ
         TFaultPlan plan;
         plan.FailPaths = undeletable.Paths;
         plan.Kinds = undeletable.Kinds;
+        if (undeletable.ProgramHeld)
+            plan.HeldFile = dir + QLatin1String("/Uninstall/setup.exe");
         const TFaultRun failed = RunSetupRobot(dir + QLatin1String("/Uninstall"), QStringLiteral("uninstall"), root, plan);
         EXPECT_GE(failed.Faults, 1u) << Text(failed.Output);
         EXPECT_EQ(failed.ExitCode, 1) << Text(failed.Output);
@@ -246,10 +258,20 @@ TEST(UninstallRun, WhatCannotBeDeletedFailsTheRunAndTheNextUninstallFinishesTheJ
         EXPECT_EQ(ReadValue(HKLM, UninstallEntryKey, QStringLiteral("UninstallString")),
                   dir + QLatin1String("/Uninstall/setup.exe"));
 
-        const TFaultRun next = RunSetupRobot(dir + QLatin1String("/Uninstall"), QStringLiteral("uninstall"), root);
+        if (undeletable.ProgramHeld) {
+            EXPECT_EQ(machine.ReadFile(temporary), earlier);
+        }
+
+        TFaultPlan held;
+        held.HeldFile = plan.HeldFile;
+        const TFaultRun next = RunSetupRobot(dir + QLatin1String("/Uninstall"), QStringLiteral("uninstall"), root, held);
         EXPECT_EQ(next.ExitCode, 0) << Text(next.Output);
-        EXPECT_EQ(SnapshotDifferences(pristine, MachineSnapshot(machine)),
-                  (QStringList{QStringLiteral("+ HKLM\\SOFTWARE\\Tellwright"), QStringLiteral("+ Program Files/Tellwright")}));
+        QStringList left{QStringLiteral("+ HKLM\\SOFTWARE\\Tellwright"), QStringLiteral("+ Program Files/Tellwright")};
+        if (undeletable.ProgramHeld) {
+            left.prepend(QStringLiteral("~ Temp/setup.exe"));
+            EXPECT_EQ(machine.ReadFile(temporary), machine.ReadFile(distribution.Folder() + QLatin1String("/setup")));
+        }
+        EXPECT_EQ(SnapshotDifferences(pristine, MachineSnapshot(machine)), left);
     }
 }
 

@@ -251,6 +251,14 @@ TEST(Unrar, AnArchiveCutShortIsDamagedInEveryFormatAndAWholeOneUnpacks)
                      Damaged(QStringLiteral("Damaged archive: the gzip stream cannot be read to its end"))});
     cases.push_back({"tar with a pax global header after its last entry", WithPaxGlobalHeaderLast(Written(entries, "pax")),
                      whole});
+    // A compressed stream of two members is read through both; zeros after
+    // it are a tape's padding.
+    for (const char *filter : {"gzip", "bzip2"}) {
+        cases.push_back({std::string("tar ") + filter + " in two members",
+                         Compressed(tar.left(tarMiddle), filter) + Compressed(tar.mid(tarMiddle), filter), whole});
+        cases.push_back({std::string("tar ") + filter + " padded with zeros", Compressed(tar, filter) + QByteArray(10240, '\0'),
+                         whole});
+    }
 
     const QByteArray zip = ArchiveBytes(folder, entries, TArchiveFormat::Zip);
     cases.push_back({"zip", zip, whole});
@@ -414,6 +422,87 @@ TEST(Unrar, EveryCutOfEveryFormatIsRefusedWithItsReason)
                               << Text(cut.Lines);
             }
         }
+    }
+}
+
+namespace {
+
+QByteArray DamagedArchive(const char *name)
+{
+    QFile file(QLatin1String(NVQB_DAMAGED_ARCHIVES "/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+} // namespace
+
+// Archives damaged where libarchive only warns, or sees nothing at all (see
+// archives/make_damaged_archives.py); each holds the folder "Files" and the
+// file "Files/a.pas". The damaged file is not left, neither padded with zeros
+// to the size its header gives nor as far as it was written.
+TEST(Unrar, DamagedDataIsRefusedWithItsReasonAndLeavesNoFile)
+{
+    QTemporaryDir temp;
+    const QString folder = temp.path();
+    const struct {
+        const char *Archive;
+        QString Reason;
+    } cases[] = {
+        {"zip-bad-crc.zip", QStringLiteral("Files/a.pas: ZIP bad CRC: 0x3ca421e5 should be 0xd3dcebbe")},
+        {"7z-bad-crc.7z", QStringLiteral("Files/a.pas: 7-Zip bad CRC: 0x3ca421e5 should be 0xd3dcebbe")},
+        // libarchive checks no CRC of a stored RAR member.
+        {"rar4-bad-crc.rar", QStringLiteral("Files/a.pas: RAR bad CRC: 0x3ca421e5 should be 0xd3dcebbe")},
+        {"rar5-bad-crc.rar", QStringLiteral("Files/a.pas: RAR bad CRC: 0x3ca421e5 should be 0xd3dcebbe")},
+        // 10,240 bytes, whose deflate stream ends after the first 100.
+        {"zip-deflate-ends-early.zip",
+         QStringLiteral("Files/a.pas: ZIP uncompressed data is wrong size (read 100, expected 10240)")},
+        // 300 bytes, whose header says 268,435,756.
+        {"zip-size-beyond-data.zip",
+         QStringLiteral("Files/a.pas: ZIP uncompressed data is wrong size (read 300, expected 268435756)")},
+        // A whole tar in the first member; the second is cut inside its header.
+        {"tar-gz-second-member-cut.tar.gz",
+         QStringLiteral("Damaged archive: the gzip stream ends after 171 of the file's 177 bytes")},
+        {"tar-bz2-second-member-cut.tar.bz2",
+         QStringLiteral("Damaged archive: the bzip2 stream ends after 214 of the file's 221 bytes")},
+    };
+    for (const auto &damaged : cases) {
+        SCOPED_TRACE(damaged.Archive);
+        const TUnrarRun run = Unpack(folder, DamagedArchive(damaged.Archive));
+        EXPECT_EQ(Outcome(run).toStdString(), Damaged(damaged.Reason).toStdString());
+        EXPECT_EQ(FilesBelow(folder + QLatin1String("/out")), QStringList());
+    }
+}
+
+// On a disk that fills while the short member is unpacked (at its first
+// write, or where its file is made as long as its header says), the
+// damage is still what the unpack ends with.
+TEST(Unrar, DamagedDataOnAFullDiskIsStillADamagedArchive)
+{
+    QTemporaryDir temp;
+    const QString folder = temp.path();
+    const QString out = folder + QLatin1String("/out");
+    QFile file(folder + QLatin1String("/data.arc"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(DamagedArchive("zip-deflate-ends-early.zip"));
+    file.close();
+    const QStringList arguments{QStringLiteral("x"), QStringLiteral("-o+"), QStringLiteral("-y"), QStringLiteral("data.arc"),
+                                QStringLiteral("*.*"), out + QLatin1Char('/')};
+    TFaultPlan plan;
+    plan.Kinds = QStringLiteral("write,truncate");
+    const TFaultRun counted = RunUnderFaults(QString::fromUtf8(NVQB_UNRAR_PROGRAM), arguments, folder, out, plan);
+    EXPECT_EQ(counted.ExitCode, 3) << Text(counted.Output);
+    for (quint64 at = 1; at <= counted.Points; ++at) {
+        SCOPED_TRACE(at);
+        QDir(out).removeRecursively();
+        plan.Mode = TFaultPlan::Fail;
+        plan.At = at;
+        const TFaultRun run = RunUnderFaults(QString::fromUtf8(NVQB_UNRAR_PROGRAM), arguments, folder, out, plan);
+        EXPECT_EQ(run.Faults, 1u) << Text(run.Output);
+        EXPECT_EQ(run.ExitCode, 3) << Text(run.Output);
+        EXPECT_TRUE(run.Output.contains(
+            QStringLiteral("ERROR: data.arc: Files/a.pas: ZIP uncompressed data is wrong size (read 100, expected 10240)")))
+            << Text(run.Output);
+        EXPECT_EQ(FilesBelow(out), QStringList());
     }
 }
 

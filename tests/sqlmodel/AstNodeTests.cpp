@@ -10,6 +10,38 @@
 namespace nvqb::test {
 namespace {
 
+// Lists its fields in the other order than TTestNode registers them.
+class TTestReorderedNode : public TTestNode {
+    NV_DECLARE_AST_CLASS(TTestReorderedNode)
+public:
+    using TTestNode::TTestNode;
+
+protected:
+    void GetASTFields(TastFieldsList &list) override
+    {
+        TTestNode::GetASTFields(list);
+        const qsizetype first = list.Count() - 2;
+        list.SetASTFields(first, Second);
+        list.SetASTFields(first + 1, First);
+    }
+};
+NV_IMPLEMENT_AST_CLASS(TTestReorderedNode, TTestNode)
+
+// Takes TTestNode's second field over as a field of its own.
+class TTestTakeOverNode : public TTestNode {
+    NV_DECLARE_AST_CLASS(TTestTakeOverNode)
+public:
+    using TTestNode::TTestNode;
+
+protected:
+    void GetASTFields(TastFieldsList &list) override
+    {
+        TTestNode::GetASTFields(list);
+        list.SetASTTypes(list.Count() - 1, TTestTakeOverNode::StaticClassType());
+    }
+};
+NV_IMPLEMENT_AST_CLASS(TTestTakeOverNode, TTestNode)
+
 class AstTest : public ::testing::Test {
 protected:
     void SetUp() override { WalkLog().clear(); }
@@ -429,6 +461,77 @@ TEST_F(AstTest, SimpleSQLCarriesDefaultNamesIntoTheBuilderWithoutTheirProvider)
     builder.SetDefaultSchemaNames(nullptr);
     EXPECT_EQ(builder.DefaultDatabaseName()->GetCount(), 0);
     EXPECT_EQ(builder.DefaultSchemaNames()->GetCount(), 0);
+}
+
+// --- field registrations ----------------------------------------------------
+
+TEST_F(AstTest, FieldsSetWhileRegisteringDecideWalksAndCopies)
+{
+    // Entries pointed at other fields: every walk and the destruction follow
+    // the new order.
+    auto reordered = MakeNodeOf<TTestReorderedNode>(P(), "r");
+    reordered->First.reset(MakeNode(P(), "f"));
+    reordered->Second.reset(MakeNode(P(), "s"));
+    TastNodesList children;
+    reordered->GetMyChildren(children);
+    EXPECT_EQ(Names(children), QStringList({"s", "f"}));
+    WalkLog().clear();
+    reordered->SimplifyTreeRecursive();
+    EXPECT_EQ(WalkLog(), QStringList({"simplify:r", "simplify:s", "simplify:f"}));
+    TOwned<TastNode> copy = reordered->Clone();
+    EXPECT_EQ(Print(copy.get()), "r(f s)");
+
+    // A field taken over by the subclass is no longer one TTestNode shares:
+    // assigning from a TTestNode copies the first field and clears the
+    // second, while two nodes of the subclass copy both.
+    auto plain = MakeNode(P(), "p");
+    plain->First.reset(MakeNode(P(), "pf"));
+    plain->Second.reset(MakeNode(P(), "ps"));
+    auto owner = MakeNodeOf<TTestTakeOverNode>(P(), "o");
+    owner->Second.reset(MakeNode(P(), "kept?"));
+    owner->Assign(plain.get());
+    EXPECT_EQ(Print(owner.get()), "p(pf)");
+    auto other = MakeNodeOf<TTestTakeOverNode>(P(), "t");
+    other->First.reset(MakeNode(P(), "tf"));
+    other->Second.reset(MakeNode(P(), "ts"));
+    owner->Assign(other.get());
+    EXPECT_EQ(Print(owner.get()), "t(tf ts)");
+}
+
+TEST_F(AstTest, FieldsListGrowsBySixteenAndKeepsItsEntries)
+{
+    auto node = MakeNode(P(), "n");
+    TastFieldsList list(node.get());
+    EXPECT_EQ(list.GetCapacity(), 0);
+    for (int i = 0; i < 17; ++i) {
+        EXPECT_EQ(list.Add(i % 2 ? node->Second : node->First, TTestNode::StaticClassType()), i);
+        EXPECT_EQ(list.GetCapacity(), i < 16 ? 16 : 32) << i;
+    }
+    node->First.reset(MakeNode(P(), "f"));
+    node->Second.reset(MakeNode(P(), "s"));
+    auto name = [&](qsizetype i) { return static_cast<TTestNode *>(list.GetASTFields(node.get(), i).get())->Name; };
+
+    list.SetCapacity(40);
+    EXPECT_EQ(list.GetCapacity(), 40);
+    list.AddSpace();
+    EXPECT_EQ(list.GetCapacity(), 56);
+    list.SetCapacity(17);
+    ASSERT_EQ(list.Count(), 17);
+    EXPECT_EQ(name(0), "f");
+    EXPECT_EQ(name(15), "s");
+    EXPECT_EQ(name(16), "f");
+    EXPECT_EQ(list.GetASTTypes(16), TTestNode::StaticClassType());
+
+    // Fewer entries than are registered would leave fields nobody frees;
+    // entries past the registered ones do not exist.
+    EXPECT_THROW(list.SetCapacity(16), EAssertionFailed);
+    EXPECT_EQ(list.GetCapacity(), 17);
+    EXPECT_THROW(list.SetASTTypes(17, TTestNode::StaticClassType()), EAssertionFailed);
+    EXPECT_THROW(list.SetASTFields(-1, node->First), EAssertionFailed);
+    list.SetASTFields(16, node->Second);
+    list.SetASTTypes(16, TTestLeftNode::StaticClassType());
+    EXPECT_EQ(name(16), "s");
+    EXPECT_EQ(list.GetASTTypes(16), TTestLeftNode::StaticClassType());
 }
 
 } // namespace

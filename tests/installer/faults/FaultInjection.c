@@ -48,6 +48,10 @@
  *                     replacement counts as a fault made ("0 replace <path>")
  *   NVQB_FAULT_TRACE  a file to which every point is appended as a line:
  *                     number, kind, path
+ *   NVQB_FAULT_HELD   a file that is held as a running program is on Windows:
+ *                     deleting it fails (ETXTBSY) under whatever name it has
+ *                     then, moving it works. Neither is a point of its own
+ *                     beyond what a rename is
  * A failed operation does nothing and returns the error a full or broken disk
  * would give: ENOSPC where something is made or written, EIO for a sync and
  * EACCES for a rename, a delete or a link.
@@ -101,6 +105,9 @@ static struct {
     struct State *State;
     int Trace;
     int KillGroup;
+    int Held;
+    dev_t HeldDevice;
+    ino_t HeldInode;
 } Config;
 
 static pthread_once_t Once = PTHREAD_ONCE_INIT;
@@ -167,6 +174,14 @@ static void Setup(void)
     if (shared == MAP_FAILED)
         return;
     Config.State = (struct State *)shared;
+    const char *held = getenv("NVQB_FAULT_HELD");
+    struct stat heldInfo;
+    REAL(int, stat, (const char *, struct stat *));
+    if (held && *held && real_stat(held, &heldInfo) == 0) {
+        Config.Held = 1;
+        Config.HeldDevice = heldInfo.st_dev;
+        Config.HeldInode = heldInfo.st_ino;
+    }
     const char *trace = getenv("NVQB_FAULT_TRACE");
     Config.Trace = trace && *trace ? RealOpen(trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644) : -1;
     Config.Ready = 1;
@@ -456,6 +471,10 @@ static int PathPoint(int kind, int dirfd, const char *path)
     const int exists = RealLstat(absolute, &info) == 0;
     if ((kind == kMkdir && exists) || ((kind == kUnlink || kind == kRmdir || kind == kRename) && !exists))
         return 0;
+    if (kind == kUnlink && Config.Held && info.st_dev == Config.HeldDevice && info.st_ino == Config.HeldInode) {
+        errno = ETXTBSY;
+        return -1;
+    }
     return Point(kind, absolute);
 }
 
