@@ -3,6 +3,7 @@
 //
 //   nvqb-meaning [--statements N] [--sessions N] [--seed S] [--only K]
 //                [--show N] [--unknown] [--item K] [--print K] [--subqueries]
+//                [--derived] [--metadata all|none|part|mixed]
 //   nvqb-meaning --sql TEXT
 //
 // Every statement runs on SQLite as generated, is loaded into the query
@@ -28,9 +29,15 @@
 // sessions' statements) correlated sub-queries in WHERE, HAVING and the
 // select list and sub-queries in ON conditions, and the sessions remove the
 // sources they name and edit the sub-queries on their own pages (see
-// StatementGenerator.h and EditSession.h); a difference found so replays
-// with it. Defaults: 1,000 statements, 100 sessions, seed 1, no
-// sub-queries. The exit code is 1 when anything differed.
+// StatementGenerator.h and EditSession.h); --derived gives them derived
+// tables whose bodies, and sub-queries in WHERE, name columns without a
+// prefix. --metadata leaves tables out of the models' metadata: none
+// (every table in it), all of them, a part drawn per statement and per
+// session, or one of the three drawn so (see MetadataVariants.h). A
+// difference found so replays with the same options, which its replay line
+// names. Defaults: 1,000 statements, 100 sessions, seed 1, no sub-queries,
+// no derived tables, every table in the metadata. The exit code is 1 when
+// anything differed.
 #include "EditSession.h"
 #include "MeaningDatabase.h"
 #include "MeaningRun.h"
@@ -66,13 +73,23 @@ TOptions ParseOptions(int argc, char **argv)
     TOptions options;
     nvqb::bench::TCommandLine line(argc, argv, "nvqb-meaning",
                                    "[--statements N] [--sessions N] [--seed S] [--only K] [--show N] [--unknown] "
-                                   "[--item K] [--print K] [--subqueries]\n"
+                                   "[--item K] [--print K] [--subqueries] [--derived]\n"
+                                   "       [--metadata all|none|part|mixed]\n"
                                    "       nvqb-meaning --sql TEXT\n");
     while (line.Next()) {
         if (line.Is("--unknown"))
             options.Unknown = true;
         else if (line.Is("--subqueries"))
             options.Generator.SubQueries = options.Generator.SubQueriesInJoins = true;
+        else if (line.Is("--derived"))
+            options.Generator.DerivedTables = true;
+        else if (line.Is("--metadata")) {
+            const std::string value = line.Value();
+            const std::optional<TMetadataVariant> variant = VariantOf(QString::fromStdString(value));
+            if (!variant)
+                line.Refuse("'--metadata' takes all, none, part or mixed, not '" + value + "'.");
+            options.Generator.Metadata = *variant;
+        }
         else if (line.Is("--sql"))
             options.Sql = QString::fromLocal8Bit(line.Value());
         else if (line.Is("--statements"))
@@ -110,6 +127,12 @@ int main(int argc, char **argv)
         std::printf("statement %llu: %s\nas SQLite runs it: %s\nsession %llu starts from: %s\n", *options.Print,
                     qPrintable(statement), qPrintable(SQLiteText(&provider, statement)), *options.Print,
                     qPrintable(SessionStart(options.Seed, *options.Print, options.Generator)));
+        if (options.Generator.Metadata != TMetadataVariant::All)
+            std::printf("metadata without: statement %s; session %s\n",
+                        qPrintable(LeftOutTables(options.Generator.Metadata, options.Seed, *options.Print, false)
+                                       .join(QStringLiteral(", "))),
+                        qPrintable(LeftOutTables(options.Generator.Metadata, options.Seed, *options.Print, true)
+                                       .join(QStringLiteral(", "))));
         return 0;
     }
     try {

@@ -76,13 +76,8 @@ void TnvDatasourcePropsForm::SaveProps()
     const QString alias = eAlias->text();
     if (alias == FLoadedAlias)
         return;
-    // A derived table cannot be written without a name.
-    TnvUnionSubQuery *part = FDatasource->UnionSubQuery();
-    if (alias.isEmpty() && FDatasource->Is<TnvDataSourceQuery>())
-        FDatasource->SetAlias(part ? part->FreeDatasourceName(QStringLiteral("Query"), 1, FDatasource)
-                                   : QStringLiteral("Query1"));
-    else
-        FDatasource->SetAlias(alias);
+    // A derived table given no name takes a free one.
+    FDatasource->SetAlias(alias);
     FLoadedAlias = FDatasource->GetAlias();
 }
 

@@ -379,6 +379,11 @@ void TnvDatasource::Destroy()
         // the criteria this data source took is a join again.
         if (root && !unionSubQuery->ANSIJoins() && root == unionSubQuery->FromGroup())
             root->ReadWhereJoinsFromCriteria();
+        // Names this data source kept unbound (its columns were not known,
+        // or it held them too) bind now where SQL reads them, as the text
+        // read again binds them.
+        unionSubQuery->SelectList()->BindUnboundNames();
+        unionSubQuery->SelectList()->BindNamesOfSubQueries();
     }
     FCheckedFields.clear();
     TnvDatasourceBase::Destroy();
@@ -719,6 +724,11 @@ void TnvDatasource::RefreshMetadata()
     }
 }
 
+void TnvDatasource::GatherPrepareAndFixupContext(TastNodeRefList &withItems, TastNodeRefList &fromSources, bool)
+{
+    TnvDatasourceBase::GatherPrepareAndFixupContext(withItems, fromSources, false);
+}
+
 QString TnvDatasource::GetDataSourceName()
 {
     const QString alias = GetAlias();
@@ -879,9 +889,16 @@ bool TnvDataSourceQuery::LoadFromAST(TOwned<TSQLFromSource> node)
 
 void TnvDataSourceQuery::SetAlias(const QString &alias)
 {
-    TnvDatasource::SetAlias(alias);
+    // A derived table cannot be written without a name: an empty one gives
+    // it a free one.
+    TnvUnionSubQuery *part = UnionSubQuery();
+    if (alias.isEmpty())
+        TnvDatasource::SetAlias(part ? part->FreeDatasourceName(QStringLiteral("Query"), 1, this)
+                                     : QStringLiteral("Query1"));
+    else
+        TnvDatasource::SetAlias(alias);
     if (TnvSubQuery *subQuery = FSubQuery.get())
-        subQuery->SetCaption(alias);
+        subQuery->SetCaption(GetAlias());
 }
 
 void TnvDataSourceQuery::DoAfterUpdated()

@@ -210,6 +210,11 @@ public:
     void SetSyntaxProvider(TnvBaseSyntaxProvider *provider) override;
     void SaveLayout(QDomDocument &document, QDomElement &element) override;
     void LoadLayout(const QDomElement &element) override;
+    // What the node and the sub-queries in it (a derived table's body, a
+    // function's arguments) see: the blocks around its union part, none of
+    // the sources beside it (SQL-92 has no LATERAL).
+    void GatherPrepareAndFixupContext(TastNodeRefList &withItems, TastNodeRefList &fromSources,
+                                      bool addDatasources) override;
 
     // "Remove", "Edit..." (default), "Autofit Object Height".
     TnvMenuItemData *GetPopupMenu() override;

@@ -4,6 +4,7 @@
 #include "builder/model/QueryBuilderModel.h"
 #include "builder/model/ScopeExit.h"
 #include "builder/model/SelectList.h"
+#include "builder/model/SubQuery.h"
 #include "builder/model/SubSelectStatementProxy.h"
 #include "builder/model/UnionSubQuery.h"
 #include "classlib/Exceptions.h"
@@ -14,6 +15,7 @@
 #include "sqlmodel/parse/SQLError.h"
 #include "sqlmodel/providers/SyntaxProvider.h"
 #include "sqlmodel/sql/ExpressionTransforms.h"
+#include "sqlmodel/sql/QueryBinding.h"
 #include "sqlmodel/sql/SQLFromClause.h"
 #include "sqlmodel/sql/SQLSelectItems.h"
 #include "sqlmodel/sql/SQLStatements.h"
@@ -242,24 +244,22 @@ TOwned<TSQLExpressionItem> TnvSelectItem::FindFieldColumn(const QString &text) c
     TnvUnionSubQuery *part = FSelectList ? FSelectList->UnionSubQuery() : nullptr;
     if (!provider || !part || !part->FromGroup())
         return nullptr;
-    TastNodeRefList sources;
+    TastNodeRefList withItems, sources;
+    OpenBindingBlock(sources);
     part->FromGroup()->GetFromSources(sources);
-    if (sources.isEmpty())
+    if (sources.size() < 2)
         return nullptr;
+    // The part's own source that SQL reads the name as; none when another
+    // of its sources may hold the name too.
     auto column = Create<TSQLObjectColumn>(provider);
     column->AddName(text);
-    for (qsizetype i = sources.size() - 1; i >= 0; --i) {
-        auto *source = As<TSQLFromSource>(sources[i]);
-        if (!source || !source->FieldsList())
-            continue;
-        if (provider->FindFieldInFieldsList(column.get(), source->FieldsList()) < 0)
-            continue;
-        column->SetDatasource(source);
-        auto expression = Create<TSQLExpressionColumn>(provider);
-        expression->Column.reset(std::move(column));
-        return expression;
-    }
-    return nullptr;
+    const TnvQueryBuilderModel *qb = QueryBuilder();
+    column->PrepareAndFixup(withItems, sources, qb ? qb->MetadataContainer() : nullptr);
+    if (!column->Datasource())
+        return nullptr;
+    auto expression = Create<TSQLExpressionColumn>(provider);
+    expression->Column.reset(std::move(column));
+    return expression;
 }
 
 void TnvSelectItem::LoadExpression(TastNode *node, bool bind)
@@ -674,11 +674,32 @@ void TnvSelectItem::SetAlias(const QString &text)
         RefuseUnparsable(candidate);
         FAlias = std::move(*candidate.Alias);
     } else if (FAlias) {
+        RefuseLosingSortKey();
         FAlias.reset();
     } else {
         return;
     }
     NotifySQLUpdated();
+}
+
+void TnvSelectItem::RefuseLosingSortKey()
+{
+    // A union or brackets sort only by what their result names: a sorted
+    // column without alias is named by its position, which a t.* before it
+    // over a source whose columns are not known leaves unknown.
+    TnvUnionSubQuery *part = FSelectList ? FSelectList->UnionSubQuery() : nullptr;
+    TnvSubQuery *statement = part ? part->GetRootQuery() : nullptr;
+    if (!statement || FSortType == stNone)
+        return;
+    try {
+        statement->CheckOrderByOfResult();
+    } catch (const Exception &) {
+        // Already so: the alias changes nothing of it.
+        return;
+    }
+    TOwned<TSQLAliasExpression> alias = std::move(FAlias);
+    TnvScopeExit back([&] { FAlias = std::move(alias); });
+    statement->CheckOrderByOfResult();
 }
 
 TOwned<TSQLAliasExpression> TnvSelectItem::NewAlias(const QString &text) const

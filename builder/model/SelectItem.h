@@ -220,6 +220,10 @@ private:
     // Drops the alias, the output flag and the sort of a row that cannot
     // have them, touching only the row's own fields; true when the sort went.
     bool DropUnsupported();
+    // Raises the reason when the row without its alias would leave the ORDER
+    // BY of a union or of brackets sorting by what the result does not name;
+    // the row keeps its alias either way.
+    void RefuseLosingSortKey();
     // A new alias of the text (nil for an empty text): the identifier as the
     // dialect quotes it.
     TOwned<TSQLAliasExpression> NewAlias(const QString &text) const;

@@ -787,14 +787,14 @@ TnvSelectItem *TnvSelectList::OutputAliasRow(const TSQLExpressionItem *expressio
 namespace {
 
 // How many columns the output row stands for: one, or for a t.* the fields
-// of its table; 0 when that is not known.
+// of its table; 0 when that is not known (a table the metadata lacks, a
+// derived table with a column its select list does not name).
 qsizetype ColumnCount(const TnvSelectItem *row)
 {
     if (!row->IsAllColumnsItem())
         return 1;
     const TSQLFromSource *source = row->DatasourceNode();
-    const TnvMetadataFieldsList *fields = source ? source->FieldsList() : nullptr;
-    return fields ? fields->Count() : 0;
+    return source && source->ColumnsKnown() ? source->FieldsList()->Count() : 0;
 }
 
 } // namespace

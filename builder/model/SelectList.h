@@ -78,8 +78,9 @@ public:
     void RemoveFields(TSQLFromSource *datasource, const TSQLQualifiedName *fieldName);
     // Empties every row.
     void Clear();
-    // A data source was added: the names of the rows that named it before it
-    // was there are bound to it now.
+    // A data source was added or removed: the names of the rows that named
+    // it before it was there are bound to it now, and a name that the
+    // removed one kept unbound (it may have held it) binds where SQL reads it.
     void BindUnboundNames();
     // The same for the rows of the sub-queries in the rows, at any depth:
     // the select list is loaded before the FROM clause, so the names its

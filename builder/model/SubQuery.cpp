@@ -104,9 +104,18 @@ bool TnvSubQuery::IsSingleSelect() const { return GetCount() == 1 && GetItems(0)
 
 void TnvSubQuery::CheckOrderByOfUnion() const
 {
-    if (!IsSingleSelect())
-        return;
-    const TnvSelectList *list = static_cast<TnvUnionSubQuery *>(GetItems(0))->SelectList();
+    if (IsSingleSelect())
+        RefuseSortKeyOutsideResult(static_cast<TnvUnionSubQuery *>(GetItems(0))->SelectList());
+}
+
+void TnvSubQuery::CheckOrderByOfResult() const
+{
+    if (const TnvUnionSubQuery *first = FirstSelect(); first && !IsSingleSelect())
+        RefuseSortKeyOutsideResult(first->SelectList());
+}
+
+void TnvSubQuery::RefuseSortKeyOutsideResult(const TnvSelectList *list) const
+{
     if (const TnvSelectItem *row = SortKeyOutsideResult(list))
         throw Exception(nvQBFormatMessage("nvQBOrderByNotOutput",
                                           QStringLiteral("The query is sorted by %s: a union or brackets can sort only "

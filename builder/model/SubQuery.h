@@ -11,6 +11,7 @@
 
 namespace nvqb {
 
+class TnvSelectList;
 class TnvUnionSubQuery;
 
 class TnvSubQuery : public TnvUnionGroup {
@@ -44,6 +45,9 @@ public:
     // one without alias past a *): with another part or brackets around it,
     // nothing could name it any more.
     void CheckOrderByOfUnion() const;
+    // Raises the same reason when the statement is a union or in brackets
+    // and its ORDER BY sorts by something its result does not name.
+    void CheckOrderByOfResult() const;
 
     // The ORDER BY belongs to the statement: when another part becomes the
     // first, it takes the ORDER BY over, sorting by the same output columns
@@ -119,6 +123,9 @@ private:
     // Hands the ORDER BY on when the first part is another than the one
     // that holds it, unless a reorder scope is open.
     void FollowFirstSelect();
+    // Raises the reason when the list's ORDER BY sorts by something the
+    // result of a union or of brackets would not name.
+    void RefuseSortKeyOutsideResult(const TnvSelectList *list) const;
     // The part whose select list holds the ORDER BY; nil before the first
     // part comes and after it went.
     TnvUnionSubQuery *FOrderByHolder = nullptr;

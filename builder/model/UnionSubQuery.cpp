@@ -9,6 +9,7 @@
 #include "builder/model/SubQuery.h"
 #include "classlib/Assert.h"
 #include "sqlmodel/ModelMessages.h"
+#include "sqlmodel/sql/QueryBinding.h"
 #include "sqlmodel/sql/SQLFromClause.h"
 
 namespace nvqb {
@@ -152,11 +153,14 @@ TOwned<TSQLSubQuerySelectExpression> TnvUnionSubQuery::GetResultQueryAST()
 void TnvUnionSubQuery::GatherPrepareAndFixupContext(TastNodeRefList &withItems, TastNodeRefList &fromSources,
                                                     bool addDatasources)
 {
-    if (addDatasources && FFromGroup) {
-        TastNodeRefList sources;
+    // The part's block opens even when its sources are not to be seen: a
+    // derived table's body sees the blocks around it, and its search for a
+    // name ends where theirs start.
+    TastNodeRefList sources;
+    OpenBindingBlock(sources);
+    if (addDatasources && FFromGroup)
         FFromGroup->GetFromSources(sources);
-        fromSources = sources + fromSources;
-    }
+    fromSources = sources + fromSources;
     TnvQueryBase::GatherPrepareAndFixupContext(withItems, fromSources, true);
 }
 

@@ -23,7 +23,12 @@ void AssignFieldsList(TnvMetadataFieldsList *dest, const TnvMetadataFieldsList *
     dest->SetSyntaxProvider(provider);
 }
 
-void ClearFieldsList(TnvMetadataFieldsList *list) { list->Clear(); }
+void ClearFieldsList(TnvMetadataFieldsList *list)
+{
+    list->Clear();
+    // An empty list names no column of the node that holds it.
+    list->SetLoaded(false);
+}
 
 void SetFieldsListProvider(TnvMetadataFieldsList *list, TnvBaseSyntaxProvider *provider)
 {

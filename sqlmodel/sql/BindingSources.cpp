@@ -140,6 +140,13 @@ void TSQLBindingSources::Append(const TastNodeBase *node)
 {
     const qsizetype position = qsizetype(FNodes.size());
     TEntry entry;
+    if (!node) {
+        entry.Opens = true;
+        FOpenings.push_back(position);
+        FNodes.push_back(node);
+        FEntries.push_back(std::move(entry));
+        return;
+    }
     if (const auto *source = As<TSQLFromSource>(node)) {
         // A source is asked for a column's leftmost part through its alias,
         // or through its object name when it has none.
@@ -166,6 +173,12 @@ void TSQLBindingSources::Append(const TastNodeBase *node)
 void TSQLBindingSources::Pop()
 {
     const qsizetype position = qsizetype(FNodes.size()) - 1;
+    if (FEntries.back().Opens) {
+        EraseSorted(FOpenings, position);
+        FNodes.pop_back();
+        FEntries.pop_back();
+        return;
+    }
     UnfileFields(position);
     const TEntry &entry = FEntries.back();
     if (entry.ByName) {
@@ -188,6 +201,10 @@ void TSQLBindingSources::FileFields(qsizetype position)
 {
     TEntry &entry = FEntries[size_t(position)];
     const auto *source = As<TSQLFromSource>(FNodes[size_t(position)]);
+    if (source && !source->ColumnsKnown()) {
+        entry.Unknown = true;
+        InsertSorted(FUnknown, position);
+    }
     const TnvMetadataFieldsList *fields = source ? source->FieldsList() : nullptr;
     if (!fields)
         return;
@@ -219,41 +236,61 @@ void TSQLBindingSources::UnfileFields(qsizetype position)
     if (entry.FieldUnkeyed)
         EraseSorted(FFieldUnkeyed, position);
     entry.FieldUnkeyed = false;
+    if (entry.Unknown)
+        EraseSorted(FUnknown, position);
+    entry.Unknown = false;
 }
+
+qsizetype TSQLBindingSources::VisitMerged(const std::vector<qsizetype> *const *lists, size_t count,
+                                          const std::function<bool(qsizetype)> &visit)
+{
+    constexpr size_t MaxMerged = 4;
+    size_t left[MaxMerged];
+    for (size_t i = 0; i < count; ++i)
+        left[i] = lists[i]->size();
+    qsizetype previous = -1;
+    for (;;) {
+        qsizetype next = -1;
+        for (size_t i = 0; i < count; ++i)
+            if (left[i])
+                next = std::max(next, (*lists[i])[left[i] - 1]);
+        if (next < 0)
+            return -1;
+        for (size_t i = 0; i < count; ++i)
+            if (left[i] && (*lists[i])[left[i] - 1] == next)
+                --left[i];
+        if (next != previous && visit(next))
+            return next;
+        previous = next;
+    }
+}
+
+namespace {
+const std::vector<qsizetype> &Filed(const QHash<size_t, std::vector<qsizetype>> &hash, size_t key)
+{
+    static const std::vector<qsizetype> none;
+    const auto found = hash.constFind(key);
+    return found == hash.cend() ? none : *found;
+}
+} // namespace
 
 qsizetype TSQLBindingSources::LastTaking(const size_t *leftmostKey, size_t nameKey,
                                          const std::function<bool(qsizetype)> &take) const
 {
     static const std::vector<qsizetype> none;
-    auto filed = [](const QHash<size_t, std::vector<qsizetype>> &hash, size_t key) -> const std::vector<qsizetype> & {
-        const auto found = hash.constFind(key);
-        return found == hash.cend() ? none : *found;
-    };
     const std::vector<qsizetype> *lists[] = {
-        leftmostKey ? &filed(FByName, *leftmostKey) : &none,
+        leftmostKey ? &Filed(FByName, *leftmostKey) : &none,
         leftmostKey ? &FNameUnkeyed : &none,
-        &filed(FByField, nameKey),
+        &Filed(FByField, nameKey),
         &FFieldUnkeyed,
     };
-    // The four ascending lists merged from their ends, each position once.
-    size_t left[4];
-    for (size_t i = 0; i < 4; ++i)
-        left[i] = lists[i]->size();
-    qsizetype previous = -1;
-    for (;;) {
-        qsizetype next = -1;
-        for (size_t i = 0; i < 4; ++i)
-            if (left[i])
-                next = std::max(next, (*lists[i])[left[i] - 1]);
-        if (next < 0)
-            return -1;
-        for (size_t i = 0; i < 4; ++i)
-            if (left[i] && (*lists[i])[left[i] - 1] == next)
-                --left[i];
-        if (next != previous && take(next))
-            return next;
-        previous = next;
-    }
+    return VisitMerged(lists, std::size(lists), take);
+}
+
+void TSQLBindingSources::VisitMayHold(size_t nameKey, const std::function<bool(qsizetype)> &visit) const
+{
+    const std::vector<qsizetype> *lists[] = {&Filed(FByField, nameKey), &FFieldUnkeyed, &FUnknown, &FOpenings};
+    VisitMerged(lists, std::size(lists), visit);
 }
 
 } // namespace nvqb

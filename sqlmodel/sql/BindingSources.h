@@ -9,7 +9,10 @@
 // and those offering a field of the column's name, each filed under the
 // name's key (NameFoldKeys.h), with the sources whose names have no key.
 // The column then tests only those, from the last down, through the syntax
-// provider as before, so the source it binds to is the same.
+// provider as before, so the source it binds to is the same. A column
+// without prefix asks for the sources that may hold its name: those
+// offering a field of it, those whose columns are not all known, and the
+// entries that open a block (OpenBindingBlock), where its search may end.
 //
 // An index lives until the outermost binding walk of its thread ends. It
 // follows its list as the walk appends sources and cuts them back, and the
@@ -44,6 +47,11 @@ public:
     // position is returned, -1 when none does.
     qsizetype LastTaking(const size_t *leftmostKey, size_t nameKey,
                          const std::function<bool(qsizetype)> &take) const;
+    // The positions of the sources that may hold a name filed under NameKey
+    // (among their fields, or any name: their columns are not all known)
+    // and of the entries that open a block, from the last down, until Visit
+    // returns true.
+    void VisitMayHold(size_t nameKey, const std::function<bool(qsizetype)> &visit) const;
 
 private:
     struct TEntry {
@@ -55,7 +63,16 @@ private:
         // The keys of the fields it offers; whether one field has none.
         std::vector<size_t> FieldKeys;
         bool FieldUnkeyed = false;
+        // Its columns are not all known.
+        bool Unknown = false;
+        // The entry opens a block.
+        bool Opens = false;
     };
+
+    // The positions of the ascending lists merged from their ends, each
+    // once, until Visit returns true; the position it stopped at, else -1.
+    static qsizetype VisitMerged(const std::vector<qsizetype> *const *lists, size_t count,
+                                 const std::function<bool(qsizetype)> &visit);
 
     void Sync(const TastNodeRefList &list);
     void Append(const TastNodeBase *node);
@@ -72,6 +89,8 @@ private:
     std::vector<qsizetype> FNameUnkeyed;
     QHash<size_t, std::vector<qsizetype>> FByField;
     std::vector<qsizetype> FFieldUnkeyed;
+    std::vector<qsizetype> FUnknown;
+    std::vector<qsizetype> FOpenings;
 };
 
 } // namespace nvqb

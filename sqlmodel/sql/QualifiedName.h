@@ -154,8 +154,9 @@ public:
 
     void BuildSQLDirect(TSQLBuilder *builder, TSQLBuilderSelectFormat *format) const override;
     void GetReferencedColumns(TastNodeRefList &list) override;
-    // Binds to the innermost visible source that the prefix or the column's
-    // name points at, dropping the prefix that named the source.
+    // Binds to the innermost visible source that the prefix points at,
+    // dropping the prefix that named the source; a name without prefix binds
+    // as SQL reads it (BindUnqualified), or not at all.
     void PrepareAndFixup(TastNodeRefList &withItems, TastNodeRefList &fromSources,
                          TnvMetadataContainer *container) override;
     // Writes the source's alias or object name back into the name; the
@@ -172,6 +173,8 @@ protected:
     void AssignNode(const TastNodeBase &source) override;
 
 private:
+    void BindUnqualified(const TastNodeRefList &fromSources);
+
     bool FOracleOuterJoin = false;
     TOwned<TSQLQualifiedName> FRemovedPrefix;
 };

@@ -11,7 +11,29 @@
 #include "sqlmodel/sql/SQLStatements.h"
 #include "sqlmodel/providers/SyntaxProvider.h"
 
+#include <algorithm>
+
 namespace nvqb {
+
+void OpenBindingBlock(TastNodeRefList &fromSources) { fromSources.append(nullptr); }
+
+qsizetype InnermostBlockStart(const TastNodeRefList &fromSources)
+{
+    return fromSources.lastIndexOf(nullptr) + 1;
+}
+
+TastBlockHidden::TastBlockHidden(TastNodeRefList &list) : FList(list)
+{
+    FSize = std::max<qsizetype>(InnermostBlockStart(list) - 1, 0);
+    FHidden = list.mid(FSize);
+    list.resize(FSize);
+}
+
+TastBlockHidden::~TastBlockHidden()
+{
+    FList.resize(FSize);
+    FList.append(FHidden);
+}
 
 void CollectChainSources(const TSQLFromItem *chain, QList<TSQLFromSource *> &sources)
 {
@@ -142,6 +164,10 @@ void TSQLObjectColumn::PrepareAndFixup(TastNodeRefList &, TastNodeRefList &fromS
     const qsizetype count = GetCount();
     if (!provider || count == 0)
         return;
+    if (count == 1) {
+        BindUnqualified(fromSources);
+        return;
+    }
     const auto *leftmost = As<TastTokenIdentifier>(GetItems(count - 1));
     // Whether the source at I takes the column, and how many leftmost parts
     // that strips: by its alias, by its object name, or by a field it offers.
@@ -151,11 +177,11 @@ void TSQLObjectColumn::PrepareAndFixup(TastNodeRefList &, TastNodeRefList &fromS
         auto *source = As<TSQLFromSource>(fromSources[i]);
         if (!source)
             return false;
-        if (count >= 2 && leftmost && source->Alias && source->Alias->Identifier &&
+        if (leftmost && source->Alias && source->Alias->Identifier &&
             provider->CompareIdentifiers(leftmost, source->Alias->Identifier.get()) == 0) {
             strip = 1;
         } else if (const auto *object = As<TSQLFromObject>(source);
-                   count >= 2 && object && !object->Alias && !IsQualifiedNameEmpty(object->ObjectName.get()) &&
+                   object && !object->Alias && !IsQualifiedNameEmpty(object->ObjectName.get()) &&
                    object->ObjectName->GetCount() < count &&
                    provider->IsColumnOfDBObject(this, object->ObjectName.get())) {
             strip = object->ObjectName->GetCount();
@@ -170,8 +196,8 @@ void TSQLObjectColumn::PrepareAndFixup(TastNodeRefList &, TastNodeRefList &fromS
     qsizetype taker = -1;
     size_t leftmostKey = 0, nameKey = 0;
     TSQLBindingSources *index = TSQLBindingSources::For(fromSources);
-    if (index && NameFoldKey(this, nameKey) && (count < 2 || TextFoldKey(GetItems(count - 1)->Text(), leftmostKey))) {
-        taker = index->LastTaking(count >= 2 ? &leftmostKey : nullptr, nameKey, takes);
+    if (index && NameFoldKey(this, nameKey) && TextFoldKey(GetItems(count - 1)->Text(), leftmostKey)) {
+        taker = index->LastTaking(&leftmostKey, nameKey, takes);
     } else {
         for (qsizetype i = fromSources.size() - 1; i >= 0 && taker < 0; --i)
             if (takes(i))
@@ -187,6 +213,47 @@ void TSQLObjectColumn::PrepareAndFixup(TastNodeRefList &, TastNodeRefList &fromS
         }
         SetDatasource(source);
     }
+}
+
+void TSQLObjectColumn::BindUnqualified(const TastNodeRefList &fromSources)
+{
+    // SQL's reading of a name without prefix: it belongs to the innermost
+    // block one of whose sources may hold it. A source whose columns are not
+    // all known (a table the metadata lacks, a derived table over one) may
+    // hold any name. The name binds when exactly one source of that block
+    // may hold it and lists it; otherwise it stays as written, and the text
+    // leaves the choice to the database, which sees every column.
+    qsizetype holder = -1;
+    int holders = 0;
+    bool listed = false;
+    // True once the answer is settled.
+    auto visit = [&](qsizetype i) {
+        const TastNodeBase *node = fromSources[i];
+        if (!node)
+            return holders > 0;
+        const auto *source = As<TSQLFromSource>(node);
+        if (!source)
+            return false;
+        const bool lists = FieldOfColumn(source, this) != nullptr;
+        if (!lists && source->ColumnsKnown())
+            return false;
+        if (++holders > 1)
+            return true;
+        holder = i;
+        listed = lists;
+        return false;
+    };
+    size_t nameKey = 0;
+    TSQLBindingSources *index = TSQLBindingSources::For(fromSources);
+    if (index && NameFoldKey(this, nameKey)) {
+        index->VisitMayHold(nameKey, visit);
+    } else {
+        for (qsizetype i = fromSources.size() - 1; i >= 0; --i)
+            if (visit(i))
+                break;
+    }
+    if (holders == 1 && listed)
+        SetDatasource(static_cast<TSQLFromSource *>(fromSources[holder]));
 }
 
 void TSQLObjectColumn::RestoreColumnPrefix()
@@ -221,6 +288,7 @@ bool TSQLSubQuerySelectExpression::EnterBinding(TastNodeRefList &withItems, Tast
                                                 TnvMetadataContainer *container)
 {
     TastScopeCut visibleSources(fromSources);
+    OpenBindingBlock(fromSources);
     if (FromClause)
         FromClause->PrepareAndFixupRecursive(withItems, fromSources, container);
     TastNodesList children;
@@ -240,10 +308,15 @@ void TSQLSubQuerySelectExpression::PrepareAndFixup(TastNodeRefList &, TastNodeRe
         return;
     QList<TSQLFromSource *> sources;
     CollectChainSources(FromClause.get(), sources);
+    // Whether the list names every result column: an expression without a
+    // name of its own, or a * over a source whose columns are not known,
+    // gives columns that the list does not name.
+    bool complete = true;
     for (qsizetype i = 0; i < SelectItems->GetCount(); ++i) {
         TSQLSelectItem *item = SelectItems->GetItems(i);
         if (auto *expression = As<TSQLSelectItemExpression>(item)) {
             const TastTokenIdentifier *alias = expression->Alias ? expression->Alias->Identifier.get() : nullptr;
+            complete = complete && (alias || ColumnOf(expression->Expression.get()));
             TnvMetadataField *field = nullptr;
             if (TSQLObjectColumn *column = ColumnOf(expression->Expression.get())) {
                 if (const TnvMetadataField *found = FieldOfColumn(column->Datasource(), column)) {
@@ -261,16 +334,22 @@ void TSQLSubQuerySelectExpression::PrepareAndFixup(TastNodeRefList &, TastNodeRe
                 field->SetNameToken(alias);
         } else if (auto *tableColumns = As<TSQLSelectItemAllTableColumns>(item)) {
             const TSQLFromSource *source = tableColumns->TableName ? tableColumns->TableName->Datasource() : nullptr;
+            complete = complete && FromClause && source && source->ColumnsKnown();
             if (FromClause && source && source->FieldsList())
                 for (qsizetype k = 0; k < source->FieldsList()->Count(); ++k)
                     AddFieldCopy(result, source->FieldsList()->Items(k));
         } else if (As<TSQLSelectItemAllColumns>(item) && FromClause) {
-            for (const TSQLFromSource *source : sources)
+            for (const TSQLFromSource *source : sources) {
+                complete = complete && source->ColumnsKnown();
                 if (source->FieldsList())
                     for (qsizetype k = 0; k < source->FieldsList()->Count(); ++k)
                         AddFieldCopy(result, source->FieldsList()->Items(k));
+            }
+        } else {
+            complete = false;
         }
     }
+    result->SetLoaded(complete);
 }
 
 int TSQLSubQuerySelectExpression::CalcStatistics()
@@ -345,6 +424,8 @@ void TSQLWithClauseItem::PrepareAndFixup(TastNodeRefList &, TastNodeRefList &, T
         TnvMetadataField *field = i < fields->Count() ? fields->Items(i) : fields->Add();
         field->SetNameToken(ColumnNames->GetItems(i));
     }
+    // The column names name every column the item gives.
+    fields->SetLoaded(true);
 }
 
 // ---------------------------------------------------------------------------

@@ -27,6 +27,32 @@ private:
     qsizetype FSize;
 };
 
+// The FROM sources a walk carries are those of the blocks around the node,
+// outer blocks first; each block's sources follow a nil entry that opens the
+// block. A name without prefix belongs to the innermost block that may hold
+// it, and a derived table's body sees the blocks around its own block only.
+void OpenBindingBlock(TastNodeRefList &fromSources);
+// Where the innermost block's sources start (after its opening entry); 0
+// when the list opens no block.
+qsizetype InnermostBlockStart(const TastNodeRefList &fromSources);
+
+// Takes the sources of the innermost block, its opening entry with them,
+// out of the list while it lives: what a derived table's body sees (SQL-92
+// has no LATERAL). They come back when it goes, also when an exception
+// passes through.
+class TastBlockHidden {
+public:
+    explicit TastBlockHidden(TastNodeRefList &list);
+    ~TastBlockHidden();
+    TastBlockHidden(const TastBlockHidden &) = delete;
+    TastBlockHidden &operator=(const TastBlockHidden &) = delete;
+
+private:
+    TastNodeRefList &FList;
+    qsizetype FSize;
+    TastNodeRefList FHidden;
+};
+
 // The sources of a chain in order, nested chains replaced by their sources.
 void CollectChainSources(const TSQLFromItem *chain, QList<TSQLFromSource *> &sources);
 

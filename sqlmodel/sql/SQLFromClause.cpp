@@ -1,6 +1,8 @@
 #include "sqlmodel/sql/SQLFromClause.h"
 #include "classlib/Assert.h"
+#include "sqlmodel/metadata/MetadataFields.h"
 #include "sqlmodel/sql/BindingSources.h"
+#include "sqlmodel/sql/QueryBinding.h"
 #include "sqlmodel/sql/SQLStatements.h"
 #include "sqlmodel/providers/SyntaxProvider.h"
 
@@ -152,14 +154,31 @@ void TSQLFromSource::PrepareAndFixup(TastNodeRefList &withItems, TastNodeRefList
     TSQLBindingSources::FieldsChanged(this);
 }
 
-bool TSQLFromSource::EnterBinding(TastNodeRefList &, TastNodeRefList &fromSources, TnvMetadataContainer *)
+bool TSQLFromSource::ColumnsKnown() const { return FieldsList() && FieldsList()->Loaded(); }
+
+bool TSQLFromSource::EnterBinding(TastNodeRefList &withItems, TastNodeRefList &fromSources,
+                                  TnvMetadataContainer *container)
 {
     fromSources.append(this);
-    // While its own children bind, the source offers no columns: a list left
+    // While its own parts bind, the source offers no columns: a list left
     // from an earlier binding would let a second binding differ from the first.
     FFieldsList.Clear();
     TSQLBindingSources::FieldsChanged(this);
-    return false;
+    BindParts(withItems, fromSources, container);
+    PrepareAndFixup(withItems, fromSources, container);
+    if (JoinCondition)
+        JoinCondition->PrepareAndFixupRecursive(withItems, fromSources, container);
+    return true;
+}
+
+void TSQLFromSource::BindParts(TastNodeRefList &withItems, TastNodeRefList &fromSources,
+                               TnvMetadataContainer *container)
+{
+    TastNodesList children;
+    GetMyChildren(children);
+    for (TastNodeBase *child : children)
+        if (child != JoinCondition.get())
+            child->PrepareAndFixupRecursive(withItems, fromSources, container);
 }
 
 // ---------------------------------------------------------------------------
@@ -218,6 +237,11 @@ void TSQLFromObject::CalcFieldsList(TastNodeRefList &withItems, TastNodeRefList 
         const TnvMetadataEntries *entries = MetadataEntries();
         if (FieldsList() && entries && entries->CopyObjectFields)
             entries->CopyObjectFields(object, container, FieldsList());
+        // Fields a host added by hand, never marked loaded, are the
+        // object's columns all the same; an object without any is not
+        // described yet.
+        if (FieldsList() && FieldsList()->Count() > 0)
+            FieldsList()->SetLoaded(true);
         return;
     }
     TSQLFromSource::CalcFieldsList(withItems, fromSources, container);
@@ -270,6 +294,20 @@ void TSQLFromQuery::BuildExpression(TSQLBuilder *builder, TSQLBuilderSelectForma
     builder->WriteSymbol(QStringLiteral("("));
     BuildASTField(Query.get(), builder, builder->FromSubQueryFormat(), false);
     builder->WriteSymbol(QStringLiteral(")"));
+}
+
+void TSQLFromQuery::BindParts(TastNodeRefList &withItems, TastNodeRefList &fromSources,
+                              TnvMetadataContainer *container)
+{
+    if (Query) {
+        const TastBlockHidden hidden(fromSources);
+        Query->PrepareAndFixupRecursive(withItems, fromSources, container);
+    }
+    TastNodesList children;
+    GetMyChildren(children);
+    for (TastNodeBase *child : children)
+        if (child != JoinCondition.get() && child != Query.get())
+            child->PrepareAndFixupRecursive(withItems, fromSources, container);
 }
 
 void TSQLFromQuery::CalcFieldsList(TastNodeRefList &, TastNodeRefList &, TnvMetadataContainer *)

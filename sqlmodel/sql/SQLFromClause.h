@@ -45,6 +45,11 @@ public:
 
     // The columns the source offers; nil until the metadata model is installed.
     TnvMetadataFieldsList *FieldsList() const { return FFieldsList.Get(); }
+    // Whether the fields list names every column the source has: a metadata
+    // object whose fields were loaded, a derived table or WITH item whose
+    // select list names all its columns, a source the database described.
+    // A source whose columns are not known may hold any name.
+    bool ColumnsKnown() const;
     // Clears the fields list and fills it as the kind of source asks.
     virtual void CalcFieldsList(TastNodeRefList &withItems, TastNodeRefList &fromSources,
                                 TnvMetadataContainer *container);
@@ -64,9 +69,13 @@ public:
 protected:
     void GetASTFields(TastFieldsList &list) override;
     void SetOwnSyntaxProvider(TnvBaseSyntaxProvider *provider) override;
-    // Adds the source to the visible FROM sources; the walk goes on as usual.
+    // Adds the source to the visible FROM sources and binds its parts, then
+    // the source itself, then its ON condition, which sees its columns.
     bool EnterBinding(TastNodeRefList &withItems, TastNodeRefList &fromSources,
                       TnvMetadataContainer *container) override;
+    // Binds the children but the ON condition.
+    virtual void BindParts(TastNodeRefList &withItems, TastNodeRefList &fromSources,
+                           TnvMetadataContainer *container);
     void AssignNode(const TastNodeBase &source) override;
     void DestroyOwned() override;
     // The probe query through the container into the fields list (may raise).
@@ -124,6 +133,10 @@ public:
 
 protected:
     void GetASTFields(TastFieldsList &list) override;
+    // The body sees the blocks around the derived table's block, not the
+    // sources of that block (the derived table among them).
+    void BindParts(TastNodeRefList &withItems, TastNodeRefList &fromSources,
+                   TnvMetadataContainer *container) override;
 };
 
 class TSQLFromFunction : public TSQLFromSource {

@@ -125,6 +125,16 @@ TEST_F(JoinTest, AnAliasRenamesEveryColumnPrefixOfThePart)
     EXPECT_EQ(qb->SQLUpdatedCount, count);
 }
 
+TEST_F(JoinTest, ADerivedTableAskedToLoseItsAliasTakesAFreeName)
+{
+    // Written without a name the derived table would not read back.
+    Load(QStringLiteral("Select d.id From (Select a.id From a) d, (Select b.id From b) Query1"));
+    TnvDatasource *d = Source(QStringLiteral("d"));
+    d->SetAlias(QString());
+    EXPECT_SQL(d->GetAlias(), "Query2");
+    EXPECT_SQL(SQL(), "Select Query2.id From (Select a.id From a) Query2, (Select b.id From b) Query1");
+}
+
 TEST_F(JoinTest, KindsComeFromTheMetadata)
 {
     TnvMetadataContainer *container = qb->MetadataContainer();

@@ -199,19 +199,23 @@ TEST_F(BuilderTest, DerivedTablesAndWithItemsBecomeSubQueries)
     EXPECT_SQL(withQuery->GetResultSQL(), "Select a.id From a");
 
     // What a node inside the EXISTS sub-query sees: the WITH item, and the
-    // FROM sources of the outer block before those of its own.
+    // FROM sources of the outer block before those of its own, each block
+    // opened by a nil entry.
     TastNodeRefList withItems, fromSources;
     exists->UnionSubQueries(0)->GatherPrepareAndFixupContext(withItems, fromSources, true);
     ASSERT_EQ(withItems.size(), 1);
     EXPECT_EQ(withItems[0], withItem);
-    ASSERT_EQ(fromSources.size(), 2);
-    EXPECT_SQL(static_cast<TSQLFromSource *>(fromSources[0])->GetSimpleExpression(), "w");
-    EXPECT_SQL(static_cast<TSQLFromSource *>(fromSources[1])->GetSimpleExpression(), "b");
+    ASSERT_EQ(fromSources.size(), 4);
+    EXPECT_EQ(fromSources[0], nullptr);
+    EXPECT_SQL(static_cast<TSQLFromSource *>(fromSources[1])->GetSimpleExpression(), "w");
+    EXPECT_EQ(fromSources[2], nullptr);
+    EXPECT_SQL(static_cast<TSQLFromSource *>(fromSources[3])->GetSimpleExpression(), "b");
     // Asked without its own sources, a block gives only the outer ones.
     withItems.clear();
     fromSources.clear();
     exists->UnionSubQueries(0)->GatherPrepareAndFixupContext(withItems, fromSources, false);
-    EXPECT_EQ(fromSources.size(), 1);
+    ASSERT_EQ(fromSources.size(), 3);
+    EXPECT_EQ(fromSources[2], nullptr);
     // The boxes each can name: the WITH item does not see its statement's.
     QList<TnvDatasource *> boxes;
     withQuery->GetDatasourcesBottomUp(boxes);

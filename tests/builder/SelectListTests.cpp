@@ -290,13 +290,17 @@ TEST_F(SelectListTest, CriteriaTextsBecomeConditions)
 TEST_F(SelectListTest, TypedExpressionsAreParsedAndBound)
 {
     Load(QStringLiteral("Select a.id From a, b"));
-    // A field of two sources binds to the one added last.
+    // A field of two sources stays as typed, for the database to read.
     TnvSelectItem *row = List()->AddExpression(QStringLiteral("id"));
-    EXPECT_SQL(row->GetExpression(), "b.id");
+    EXPECT_SQL(row->GetExpression(), "id");
+    EXPECT_EQ(row->DatasourceNode(), nullptr);
+    // A field of one source binds to it.
+    row->SetExpression(QStringLiteral("y"));
+    EXPECT_SQL(row->GetExpression(), "b.y");
     EXPECT_EQ(row->DatasourceNode(), Source(QStringLiteral("b")));
     ASSERT_NE(row->FieldName(), nullptr);
     row->SetSelect(true);
-    EXPECT_SQL(SQL(), "Select a.id, b.id From a, b");
+    EXPECT_SQL(SQL(), "Select a.id, b.y From a, b");
     row->SetExpression(QStringLiteral("a.x * 2 total"));
     EXPECT_SQL(SQL(), "Select a.id, a.x * 2 As total From a, b");
     EXPECT_SQL(row->GetAlias(), "total");

@@ -82,24 +82,8 @@ protected:
     // BY fixes one).
     void ExpectRowsOf(TMeaningModel &model, const QString &expected)
     {
-        const QString sql = model.SQL();
-        SCOPED_TRACE(Std(QStringLiteral("model: ") + sql + QStringLiteral("\nexpected: ") + expected));
-        TMeaningModel fresh(Database().MetadataXML());
-        fresh.UseWhereJoins(model.IsWhereJoins());
-        QString again;
-        try {
-            again = fresh.Load(sql);
-        } catch (const Exception &e) {
-            FAIL() << "the model's SQL does not load again: " << Std(e.Message());
-        }
-        EXPECT_EQ(Std(again), Std(sql)) << "loaded again, the SQL prints differently";
-        const TQueryResult want = Database().Run(SQLiteText(model.Ansi(), expected));
-        ASSERT_TRUE(want.Ok) << Std(want.Error);
-        const TQueryResult got = Database().Run(SQLiteText(model.Ansi(), sql));
-        const TComparison comparison =
-            CompareResults(want, got, SortKeysOf(model.Ansi()->ParseSelect(expected).get()));
-        EXPECT_TRUE(comparison.Same) << Std(comparison.Why) << "\nexpected rows: " << Std(FormatResult(want))
-                                     << "\nrows: " << Std(FormatResult(got));
+        const QString difference = RowsDifference(Database(), Database().MetadataXML(), model, expected);
+        EXPECT_TRUE(difference.isEmpty()) << Std(difference);
     }
 
     static TnvUnionSubQuery *Part(TMeaningModel &model, qsizetype index)
@@ -165,6 +149,24 @@ void ExpectOnlyWaivedDifferences(const TMeaningRun &run, int line)
     }
     std::printf("%s\nwaived as open or reported: %d (%s)\n", qPrintable(run.Summary().section(u'\n', line, line)),
                 waived, qPrintable(run.ItemSummary()));
+}
+
+// A slice of the options' statements or sessions (one count 0): every
+// difference not waived fails; all of it runs on SQLite, and most session
+// steps are compared.
+void ExpectSliceKeepsItsRows(const TMeaningDatabase &database, const TGeneratorOptions &options, quint64 statements,
+                             quint64 sessions)
+{
+    TMeaningRun run(database, SliceSeed());
+    run.Options = options;
+    run.Keep = int(statements + sessions);
+    run.Statements(0, statements);
+    run.Sessions(0, sessions);
+    ExpectOnlyWaivedDifferences(run, statements ? 0 : 1);
+    EXPECT_EQ(run.StatementCounts.Executed, qint64(statements));
+    EXPECT_EQ(run.SessionCounts.Executed, qint64(sessions));
+    if (sessions)
+        EXPECT_GT(run.ComparedSteps, run.SessionSteps / 2);
 }
 
 TEST_F(MeaningTest, GeneratedStatementsKeepTheirRowsThroughTheModel)
@@ -303,6 +305,44 @@ TEST_F(MeaningTest, EditSessionsOverSubQueriesInJoinConditionsThatOnceDifferedKe
         run.Options.SubQueries = run.Options.SubQueriesInJoins = true;
         run.Statements(index, 1);
         EXPECT_EQ(run.StatementCounts.Different, 0) << Std(run.Report(1));
+    }
+}
+
+// Derived tables whose bodies and sub-queries name columns without prefix,
+// with tables left out of the metadata (none, all, a part) statement by
+// statement and session by session: a name the model cannot place stays as
+// written.
+TGeneratorOptions DerivedTablesWhateverTheMetadataLacks(bool subQueries = false)
+{
+    TGeneratorOptions options;
+    options.DerivedTables = true;
+    options.SubQueries = subQueries;
+    options.Metadata = TMetadataVariant::Mixed;
+    return options;
+}
+
+TEST_F(MeaningTest, GeneratedStatementsWithDerivedTablesKeepTheirRowsWhateverTheMetadataLacks)
+{
+    ExpectSliceKeepsItsRows(Database(), DerivedTablesWhateverTheMetadataLacks(), SliceLength(600, 4), 0);
+}
+
+TEST_F(MeaningTest, EditSessionsOverDerivedTablesKeepTheirRowsWhateverTheMetadataLacks)
+{
+    ExpectSliceKeepsItsRows(Database(), DerivedTablesWhateverTheMetadataLacks(true), 0, SliceLength(120, 16));
+}
+
+// Sessions over derived tables, with tables left out of the metadata, that
+// once differed: a derived table's alias removed, a name a removed source
+// of unknown columns held back, the alias the sort of brackets needed
+// removed where a t.* over an unknown table hid the column's position.
+TEST_F(MeaningTest, EditSessionsOverDerivedTablesThatOnceDifferedKeepTheirRows)
+{
+    for (const auto &[seed, index] : {std::pair<quint64, quint64>{101, 36}, {101, 103}, {4602, 350}}) {
+        TMeaningRun run(Database(), seed);
+        run.Options = DerivedTablesWhateverTheMetadataLacks();
+        run.Sessions(index, 1);
+        EXPECT_EQ(run.SessionCounts.Different, 0) << "seed " << seed << ", session " << index << "\n"
+                                                  << Std(run.Report(1));
     }
 }
 
@@ -616,6 +656,48 @@ TEST_F(MeaningTest, RenamingAnAliasThatOrderByNames)
     ASSERT_NE(row, nullptr);
     row->SetAlias(QStringLiteral("k2"));
     ExpectRowsOf(*model, sql);
+}
+
+// Brackets sort only by what their result names. A column without alias is
+// named by its position, which a t.* before it leaves unknown when its
+// source's columns are not all known: the alias stays, and the user is told.
+TEST_F(MeaningTest, AnAliasTheSortOfBracketsNeedsStaysWhereAStarHidesThePosition)
+{
+    const struct {
+        const char *Sql;
+        QStringList LeftOut;
+    } cases[] = {
+        {"((SELECT p1.v * 2 AS c2, s.*, p1.v AS k3 FROM p p1, s)) ORDER BY c2, k3 DESC", {QStringLiteral("s")}},
+        // A derived table's column without a name of its own.
+        {"((SELECT d.*, p.v AS k3 FROM (SELECT q.id, q.v + 1 FROM q) d, p)) ORDER BY k3 DESC", {}},
+    };
+    for (const auto &c : cases) {
+        const QString sql = QString::fromLatin1(c.Sql);
+        SCOPED_TRACE(c.Sql);
+        TMeaningModel model(Database().MetadataXML(c.LeftOut));
+        model.Load(sql);
+        const QString before = model.SQL();
+        TnvSelectList *list = Part(model, 0)->SelectList();
+        TnvSelectItem *row = nullptr;
+        for (qsizetype i = 0; i < list->Count(); ++i)
+            if (list->Items(i)->GetAlias() == u"k3")
+                row = list->Items(i);
+        ASSERT_NE(row, nullptr);
+        QString message;
+        try {
+            row->SetAlias(QString());
+        } catch (const Exception &e) {
+            message = e.Message();
+        }
+        EXPECT_TRUE(message.contains(QStringLiteral("can sort only by output columns"))) << Std(message);
+        EXPECT_EQ(Std(model.SQL()), Std(before));
+        EXPECT_TRUE(RowsDifference(Database(), Database().MetadataXML(c.LeftOut), model, sql).isEmpty());
+    }
+    // Where the position is known the alias goes, and the position sorts.
+    auto model = Loaded(QStringLiteral("((SELECT p1.v * 2 AS c2, s.*, p1.v AS k3 FROM p p1, s)) ORDER BY c2, k3 DESC"));
+    Row(*model, QStringLiteral("p1.v"))->SetAlias(QString());
+    EXPECT_TRUE(model->SQL().endsWith(QStringLiteral("Order By c2, 5 Desc"))) << Std(model->SQL());
+    ExpectRowsOf(*model, QStringLiteral("((SELECT p1.v * 2 AS c2, s.*, p1.v AS k3 FROM p p1, s)) ORDER BY c2, k3 DESC"));
 }
 
 TEST_F(MeaningTest, ACriterionWithAReservedWordAsParameterIsRefused)

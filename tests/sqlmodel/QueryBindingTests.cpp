@@ -131,17 +131,21 @@ protected:
 
 TEST_F(QueryBindingTest, ColumnsBindByAliasObjectNameOrFieldAndDropThePrefix)
 {
-    auto s = Bound("select o.id, total, sales.Orders.id, Orders.id from Orders o, sales.Orders");
-    EXPECT_SQL(Columns(s.get()), QStringList({"id@o:sales.Orders", "total@sales.Orders", "id@sales.Orders",
-                                              "Orders.id@-"}));
+    auto s = Bound("select o.id, total, sales.Orders.id, Orders.id, name from Orders o, sales.Orders, Customers");
+    // Total is a column of both Orders: the name stays as written, for the
+    // database to read.
+    EXPECT_SQL(Columns(s.get()), QStringList({"id@o:sales.Orders", "total@-", "id@sales.Orders", "Orders.id@-",
+                                              "name@sales.Customers"}));
     // A bound column prints its source's prefix once; the unbound one as written.
-    EXPECT_SQL(Print(s.get()), "Select o.id, sales.Orders.total, sales.Orders.id, Orders.id From Orders o, sales.Orders");
+    EXPECT_SQL(Print(s.get()), "Select o.id, total, sales.Orders.id, Orders.id, Customers.name From Orders o, sales.Orders, "
+                               "Customers");
 
-    // The later source of a block wins; a name no inner source has binds outside.
+    // A name two sources of a block hold stays as written; a name no inner
+    // source has binds outside.
     s = Bound("select id from Orders o, Customers c "
               "where exists (select * from hr.Orders h where h.employee_id = customer_id and name = 'x')");
-    EXPECT_SQL(Columns(s.get()), QStringList({"id@c:sales.Customers", "employee_id@h:hr.Orders",
-                                              "customer_id@o:sales.Orders", "name@c:sales.Customers"}));
+    EXPECT_SQL(Columns(s.get()), QStringList({"id@-", "employee_id@h:hr.Orders", "customer_id@o:sales.Orders",
+                                              "name@c:sales.Customers"}));
 }
 
 TEST_F(QueryBindingTest, InnerSourcesShadowOuterOnesForColumnsAndTableStars)
@@ -240,23 +244,22 @@ TEST_F(QueryBindingTest, BindingTwiceGivesTheSameResultAndMissesLeaveNothingBehi
     orders->Alias->Identifier.reset(Ident(p, "z"));
     Block(s.get())->FromClause->GetItems(2)->Alias->Identifier.reset(Ident(p, "k"));
     Bind(s.get());
-    EXPECT_SQL(Columns(s.get()).mid(0, 3), QStringList({"o.id@-", "total@sales.Orders", "id@sales.Orders"}));
+    EXPECT_SQL(Columns(s.get()).mid(0, 3), QStringList({"o.id@-", "total@-", "id@sales.Orders"}));
     EXPECT_SQL(TableStars(s.get()), QStringList({"c@-"}));
     EXPECT_SQL(Parameters(s.get()), QStringList({":p = .id:0"}));
 }
 
 TEST_F(QueryBindingTest, RestoredPrefixesPrintOnceAndBindAgain)
 {
-    auto s = Bound("select o.id, total, sales.Orders.id, d.x from Orders o, sales.Orders, (select 1 x) d");
+    auto s = Bound("select o.id, name, sales.Orders.id, d.x from Orders o, Customers, (select 1 x) d");
     const QString printed = Print(s.get());
-    EXPECT_SQL(printed, "Select o.id, sales.Orders.total, sales.Orders.id, d.x From Orders o, sales.Orders, "
-                        "(Select 1 x) d");
+    EXPECT_SQL(printed, "Select o.id, Customers.name, sales.Orders.id, d.x From Orders o, Customers, (Select 1 x) d");
     s->RestoreColumnPrefixRecursive();
     EXPECT_SQL(Print(s.get()), printed);
-    EXPECT_SQL(Columns(s.get()), QStringList({"o.id@-", "sales.Orders.total@-", "sales.Orders.id@-", "d.x@-"}));
+    EXPECT_SQL(Columns(s.get()), QStringList({"o.id@-", "Customers.name@-", "sales.Orders.id@-", "d.x@-"}));
     Bind(s.get());
     EXPECT_SQL(Print(s.get()), printed);
-    EXPECT_SQL(Columns(s.get()), QStringList({"id@o:sales.Orders", "total@sales.Orders", "id@sales.Orders",
+    EXPECT_SQL(Columns(s.get()), QStringList({"id@o:sales.Orders", "name@sales.Customers", "sales.Orders.id@-",
                                               "x@d:derived"}));
 }
 
@@ -327,7 +330,7 @@ TEST_F(QueryBindingTest, ColumnsBeyondTheFirstFewBindAsAskingEverySourceDoes)
     EXPECT_SQL(Columns(s.get()).mid(5, 10),
                QStringList({"ID@o:sales.Orders", "ORDERS.total@-", "id@sales.Orders",
                             "seat@sales.Stra\u00dfe", "Name@c:sales.Customers", "id@sales.Stra\u00dfe", "x.id@-",
-                            "cid@d:derived", "id@d:derived", "CID@d:derived"}));
+                            "cid@d:derived", "id@-", "CID@d:derived"}));
     // Counted as before: the three tables, and the five of their columns the
     // statement reads.
     s->PrepareCalcStatisticsRecursive();

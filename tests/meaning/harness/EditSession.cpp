@@ -19,6 +19,7 @@
 #include "builder/model/SubQuery.h"
 #include "builder/model/UnionGroup.h"
 #include "builder/model/UnionSubQuery.h"
+#include "classlib/Exceptions.h"
 #include "sqlmodel/ast/AstTokens.h"
 #include "sqlmodel/metadata/MetadataFields.h"
 #include "sqlmodel/sql/ExpressionTransforms.h"
@@ -285,7 +286,8 @@ public:
     using TOperations = QList<QPair<bool (TSession::*)(TPlan &), int>>;
 
     TSession(const TMeaningDatabase &database, quint64 seed, quint64 index, const TGeneratorOptions &options)
-        : FDatabase(database), FModel(database.MetadataXML()), FOptions(options)
+        : FDatabase(database), FLeftOut(LeftOutTables(options.Metadata, seed, index, true)),
+          FMetadataXML(database.MetadataXML(FLeftOut)), FModel(FMetadataXML), FOptions(options)
     {
         std::seed_seq sequence{quint32(seed), quint32(seed >> 32), quint32(index), quint32(index >> 32), 57u};
         FRandom.seed(sequence);
@@ -309,6 +311,7 @@ public:
     TSessionOutcome Run()
     {
         FOutcome.Start = SessionStart(FSeed, FIndex, FOptions);
+        FOutcome.LeftOut = FLeftOut;
         const TQueryResult start = FDatabase.Run(SQLiteText(FModel.Ansi(), FOutcome.Start));
         if (!start.Ok)
             return FOutcome;
@@ -506,7 +509,7 @@ private:
         plan.Action += QStringLiteral(" (as %1)").arg(source.Prefix);
         TBlockParts after = before;
         for (const TSourceText &other : before.Sources)
-            for (const TForeignKey &key : ForeignKeys()) {
+            for (const TForeignKey &key : ForeignKeysIn(FLeftOut)) {
                 if (key.Child == table && key.Parent == other.Table)
                     after.Conjuncts.append(QStringLiteral("%1.%2 = %3.%4")
                                                .arg(source.Prefix, key.ChildColumn, other.Prefix, key.ParentColumn));
@@ -723,7 +726,17 @@ private:
                           .arg(partIndex + 1)
                           .arg(alias);
         plan.Expect = TPlan::SameRows;
-        row->SetAlias(alias);
+        try {
+            row->SetAlias(alias);
+        } catch (const Exception &e) {
+            // The sort of brackets or of a union keeps an alias it needs (a
+            // t.* before the column hides its position); the refusal changes
+            // nothing.
+            if (!e.Message().contains(QStringLiteral("can sort only by output columns")))
+                throw;
+            plan.Action += QStringLiteral(" (refused)");
+            plan.SameText = true;
+        }
         return true;
     }
 
@@ -1109,7 +1122,7 @@ private:
             return true;
         const QString prefix = SourcePrefix(added);
         plan.Action += QStringLiteral(" (as %1)").arg(prefix);
-        Expect(plan, ExpectedAfterAddingTable(FModel.Ansi(), FCurrent, table, prefix));
+        Expect(plan, ExpectedAfterAddingTable(FModel.Ansi(), FCurrent, table, prefix, ForeignKeysIn(FLeftOut)));
         return true;
     }
 
@@ -1256,7 +1269,7 @@ private:
         if (!plan.Page.isEmpty() && !step.After.contains(u'(' + plan.Page + u')'))
             return fail(QStringLiteral("the query does not print what the sub-query's page shows: ") + plan.Page);
         try {
-            TMeaningModel fresh(FDatabase.MetadataXML());
+            TMeaningModel fresh(FMetadataXML);
             fresh.UseWhereJoins(FModel.IsWhereJoins());
             const QString again = fresh.Load(step.After);
             if (again != step.After)
@@ -1271,7 +1284,9 @@ private:
         const bool emptied = plan.MayEmptySubQuery && (EmptiesASubQuery(step.Before, step.After) ||
                                                        step.AfterResult.Error.contains(QStringLiteral("no tables specified")));
         if (!step.AfterResult.Ok && ((plan.MayBreakUnion && IsUnionWidthRefusal(step.AfterResult)) || emptied ||
-                                     HavingLeftAlone(step.AfterResult, step.After, plan.MayLeaveHavingAlone))) {
+                                     HavingLeftAlone(step.AfterResult, step.After, plan.MayLeaveHavingAlone) ||
+                                     (!FLeftOut.isEmpty() &&
+                                      IsRefusalOfUnknownName(step.AfterResult, step.Before, step.After)))) {
             FOutcome.Steps.append(step);
             return false;
         }
@@ -1324,6 +1339,8 @@ private:
     }
 
     const TMeaningDatabase &FDatabase;
+    const QStringList FLeftOut;
+    const QString FMetadataXML;
     TMeaningModel FModel;
     TGeneratorOptions FOptions;
     std::mt19937 FRandom;
@@ -1353,6 +1370,18 @@ bool EmptiesASubQuery(const QString &before, const QString &after)
     return after.count(star) > before.count(star) || after.count(nothing) > before.count(nothing);
 }
 
+bool IsRefusalOfUnknownName(const TQueryResult &result, const QString &before, const QString &after)
+{
+    static const QRegularExpression refusal(QStringLiteral("(no such column|ambiguous column name): (\\w+)(?![\\w.])"));
+    const QRegularExpressionMatch match = refusal.match(result.Error);
+    if (result.Ok || !match.hasMatch())
+        return false;
+    const QRegularExpression bare(QStringLiteral("(?<![\\w.\"])") + match.captured(2) + QStringLiteral("\\b(?![.(])"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    const qsizetype written = before.count(bare);
+    return written > 0 && after.count(bare) <= written;
+}
+
 bool IsUnionWidthRefusal(const TQueryResult &result)
 {
     return !result.Ok && result.Error.contains(QStringLiteral("do not have the same number of result columns"));
@@ -1374,6 +1403,8 @@ TSessionOutcome RunSession(const TMeaningDatabase &database, quint64 seed, quint
 QString DescribeSession(const TSessionOutcome &outcome)
 {
     QString text = QStringLiteral("  start:    %1\n").arg(outcome.Start);
+    if (!outcome.LeftOut.isEmpty())
+        text += QStringLiteral("  metadata without: %1\n").arg(outcome.LeftOut.join(QStringLiteral(", ")));
     for (qsizetype i = 0; i < outcome.Steps.size(); ++i) {
         const TSessionStep &step = outcome.Steps[i];
         text += QStringLiteral("  step %1:   %2\n").arg(i).arg(step.Action);

@@ -72,12 +72,21 @@ struct TSessionOutcome {
     QList<TSessionStep> Steps;
     // Steps whose rows were compared (to the step before or to an oracle).
     int Compared = 0;
+    // The tables the model's metadata lacked.
+    QStringList LeftOut;
 };
 
 // Whether the database refused the SQL for the parts of a union that differ
 // in width: where a step may leave them so, the session ends there without
 // a difference. Any other refusal is a difference.
 bool IsUnionWidthRefusal(const TQueryResult &result);
+// Whether the database refused a name that the text before the step wrote
+// without prefix (no such column, or one two sources have), with no more of
+// them after the step. Where the metadata lacks a table, the model cannot
+// tell which source such a name belongs to and keeps it as written: a
+// removal may take the source SQL read it as, an added table may hold it
+// too. The database says so; the session ends there without a difference.
+bool IsRefusalOfUnknownName(const TQueryResult &result, const QString &before, const QString &after);
 // Whether the edit left a sub-query more as "Select *", having taken the
 // source of the column it gave, or more as "Select *" with nothing else,
 // having taken its last source.

@@ -7,6 +7,7 @@
 #include "sql92/SQL92SyntaxProvider.h"
 #include "sqlmodel/metadata/MetadataContainer.h"
 #include "sqlmodel/metadata/MetadataFilter.h"
+#include "sqlmodel/metadata/MetadataObjects.h"
 
 #include <stdexcept>
 
@@ -46,7 +47,7 @@ namespace {
 
 // Rows chosen so that every key matches once, several times or not at all,
 // and every column holds a null somewhere (ids of p, q and r are keys).
-const char *const Script[] = {
+const char *const DefaultScript[] = {
     "create table p (id integer not null primary key, v integer)",
     "create table q (id integer not null primary key, v integer, p_id integer,"
     " constraint q_p foreign key (p_id) references p (id))",
@@ -76,7 +77,19 @@ QVariant Normalized(const QVariant &value)
 
 } // namespace
 
-TMeaningDatabase::TMeaningDatabase()
+namespace {
+QStringList DefaultStatements()
+{
+    QStringList statements;
+    for (const char *sql : DefaultScript)
+        statements.append(QString::fromLatin1(sql));
+    return statements;
+}
+} // namespace
+
+TMeaningDatabase::TMeaningDatabase() : TMeaningDatabase(DefaultStatements()) {}
+
+TMeaningDatabase::TMeaningDatabase(const QStringList &script)
 {
     if (!FDir.isValid())
         throw std::runtime_error("no temporary folder for the SQLite file");
@@ -84,8 +97,8 @@ TMeaningDatabase::TMeaningDatabase()
     FConnection->SetConnectionString(QStringLiteral("Driver=SQLite3;Database=%1").arg(FileName()));
     FConnection->SetConnectionTimeout(5);
     FConnection->Open();
-    for (const char *sql : Script)
-        FConnection->Execute(QString::fromLatin1(sql));
+    for (const QString &sql : script)
+        FConnection->Execute(sql);
 
     TnvSQL92SyntaxProvider syntax;
     TnvADOMetadataProvider provider;
@@ -102,6 +115,24 @@ TMeaningDatabase::TMeaningDatabase()
 }
 
 TMeaningDatabase::~TMeaningDatabase() = default;
+
+const QString &TMeaningDatabase::MetadataXML(const QStringList &leftOut) const
+{
+    if (leftOut.isEmpty())
+        return FMetadataXML;
+    const QString key = leftOut.join(u',').toLower();
+    auto found = FPartialXML.find(key);
+    if (found != FPartialXML.end())
+        return *found;
+    TnvSQL92SyntaxProvider syntax;
+    TOwned<TnvMetadataContainer> container = Create<TnvMetadataContainer>(nullptr);
+    container->SetSyntaxProvider(&syntax);
+    container->SetXML(FMetadataXML);
+    for (const QString &table : leftOut)
+        if (TnvMetadataObject *object = container->FindObjectByFullName(table))
+            container->Extract(object);
+    return *FPartialXML.insert(key, container->GetXML());
+}
 
 QString TMeaningDatabase::FileName() const { return FDir.filePath(QStringLiteral("meaning.db")); }
 

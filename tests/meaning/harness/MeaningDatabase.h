@@ -16,6 +16,7 @@
 
 #include "classlib/Component.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -48,6 +49,9 @@ public:
     // Makes the file and its rows; raises when the driver is missing or
     // refuses.
     TMeaningDatabase();
+    // A file of other tables: the script's statements make them and their
+    // rows.
+    explicit TMeaningDatabase(const QStringList &script);
     ~TMeaningDatabase();
 
     // The statement's rows; an error the database raises is the result's
@@ -56,12 +60,17 @@ public:
     // The metadata container's XML of the tables, read through the ODBC
     // metadata provider with the SQL-92 dialect.
     const QString &MetadataXML() const { return FMetadataXML; }
+    // The same without the tables named (a table not in the metadata: not
+    // loaded yet, filtered out, a view or temporary table the provider does
+    // not list); every table when none is named.
+    const QString &MetadataXML(const QStringList &leftOut) const;
     QString FileName() const;
 
 private:
     QTemporaryDir FDir;
     TOwned<TADOConnection> FConnection;
     QString FMetadataXML;
+    mutable QHash<QString, QString> FPartialXML;
 };
 
 } // namespace nvqb::meaning

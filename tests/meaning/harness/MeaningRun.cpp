@@ -30,7 +30,8 @@ void TMeaningRun::Statements(quint64 first, quint64 count)
 {
     for (quint64 index = first; index < first + count; ++index) {
         const TStatementOutcome outcome =
-            CheckStatement(FDatabase, GenerateStatement(FSeed, index, TStatementShape::Any, Options));
+            CheckStatement(FDatabase, GenerateStatement(FSeed, index, TStatementShape::Any, Options),
+                           LeftOutTables(Options.Metadata, FSeed, index, false));
         OrderChecked += outcome.OrderChecked ? 1 : 0;
         if (Tally(StatementCounts, outcome))
             Add(false, index, outcome.Input, FaultItemsOf(outcome), [&] { return DescribeOutcome(outcome); });
@@ -105,6 +106,18 @@ QString ItemsText(const QList<int> &items)
 
 } // namespace
 
+QString OptionsText(const TGeneratorOptions &options)
+{
+    QString text;
+    if (options.SubQueries)
+        text += QStringLiteral(" --subqueries");
+    if (options.DerivedTables)
+        text += QStringLiteral(" --derived");
+    if (options.Metadata != TMetadataVariant::All)
+        text += QStringLiteral(" --metadata ") + VariantName(options.Metadata);
+    return text;
+}
+
 QString TMeaningRun::Report(int count) const
 {
     QString text;
@@ -115,7 +128,7 @@ QString TMeaningRun::Report(int count) const
                     .arg(difference.Index)
                     .arg(FSeed)
                     .arg(difference.Session ? QStringLiteral(" --statements 0") : QStringLiteral(" --sessions 0"))
-                    .arg(Options.SubQueries ? QStringLiteral(" --subqueries") : QString())
+                    .arg(OptionsText(Options))
                     .arg(ItemsText(difference.Items));
         text += difference.Report + u'\n';
     }

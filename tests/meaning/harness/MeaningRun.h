@@ -28,6 +28,10 @@ struct TDifference {
     QString Report;
 };
 
+// The options as the bench tool's command line gives them, each with a
+// space before it; empty for none.
+QString OptionsText(const TGeneratorOptions &options);
+
 class TMeaningRun {
 public:
     TMeaningRun(const TMeaningDatabase &database, quint64 seed) : FDatabase(database), FSeed(seed) {}

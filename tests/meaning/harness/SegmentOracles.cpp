@@ -115,7 +115,7 @@ QList<TReferenceEnds> ReferenceEndsOf(const TnvBaseSyntaxProvider *provider, con
 }
 
 QString ExpectedAfterAddingTable(const TnvBaseSyntaxProvider *provider, const QString &sql, const QString &table,
-                                 const QString &prefix)
+                                 const QString &prefix, const QList<TForeignKey> &keys)
 {
     try {
         TOwned<TSQLSelectStatement> statement = provider->ParseSelect(sql);
@@ -133,7 +133,7 @@ QString ExpectedAfterAddingTable(const TnvBaseSyntaxProvider *provider, const QS
                 return;
             }
             const QString otherTable = static_cast<TSQLFromObject *>(source)->GetSimpleExpression();
-            for (const TForeignKey &key : ForeignKeys()) {
+            for (const TForeignKey &key : keys) {
                 if (key.Child == table && key.Parent == otherTable)
                     terms.append(QStringLiteral("%1.%2 = %3.%4").arg(prefix, key.ChildColumn, other, key.ParentColumn));
                 if (key.Parent == table && key.Child == otherTable)

@@ -24,6 +24,8 @@
 // after it leaves only WHERE to hold, where a FULL join further on would
 // drop the rows it adds (no join of the FROM clause can hold it there; before
 // a RIGHT join its ON holds it).
+#include "MeaningDatabase.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -40,8 +42,9 @@ struct TReferenceEnds {
 };
 QList<TReferenceEnds> ReferenceEndsOf(const TnvBaseSyntaxProvider *provider, const QString &sql);
 
+// Keys are the foreign keys the model's metadata holds (ForeignKeysIn).
 QString ExpectedAfterAddingTable(const TnvBaseSyntaxProvider *provider, const QString &sql, const QString &table,
-                                 const QString &prefix);
+                                 const QString &prefix, const QList<TForeignKey> &keys);
 QString ExpectedAfterRemovingEnd(const TnvBaseSyntaxProvider *provider, const QString &sql, const QString &prefix);
 // Terms: the conjuncts of the link's expression, as Text prints them;
 // Owner: the prefix of the table whose ON holds them, empty for a bracketed

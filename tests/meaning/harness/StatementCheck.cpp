@@ -8,11 +8,13 @@
 
 namespace nvqb::meaning {
 
-TStatementOutcome CheckStatement(const TMeaningDatabase &database, const QString &sql)
+TStatementOutcome CheckStatement(const TMeaningDatabase &database, const QString &sql, const QStringList &leftOut)
 {
     TStatementOutcome outcome;
     outcome.Input = sql;
-    TMeaningModel model(database.MetadataXML());
+    outcome.LeftOut = leftOut;
+    const QString &metadataXML = database.MetadataXML(leftOut);
+    TMeaningModel model(metadataXML);
     QList<TSortKey> keys;
     try {
         keys = SortKeysOf(model.Ansi()->ParseSelect(sql).get());
@@ -33,7 +35,7 @@ TStatementOutcome CheckStatement(const TMeaningDatabase &database, const QString
         return outcome;
     }
     try {
-        TMeaningModel fresh(database.MetadataXML());
+        TMeaningModel fresh(metadataXML);
         outcome.Reprinted = fresh.Load(outcome.Printed);
     } catch (...) {
         outcome.Why = QStringLiteral("the model's SQL does not load again: ") + CurrentExceptionMessage();
@@ -54,10 +56,37 @@ TStatementOutcome CheckStatement(const TMeaningDatabase &database, const QString
     return outcome;
 }
 
+QString RowsDifference(const TMeaningDatabase &database, const QString &metadataXML, TMeaningModel &model,
+                       const QString &expected)
+{
+    const QString sql = model.SQL();
+    const QString texts = QStringLiteral("\nmodel:    ") + sql + QStringLiteral("\nexpected: ") + expected;
+    TMeaningModel fresh(metadataXML);
+    fresh.UseWhereJoins(model.IsWhereJoins());
+    try {
+        const QString again = fresh.Load(sql);
+        if (again != sql)
+            return QStringLiteral("loaded again, the SQL prints differently: ") + again + texts;
+    } catch (...) {
+        return QStringLiteral("the model's SQL does not load again: ") + CurrentExceptionMessage() + texts;
+    }
+    const TQueryResult want = database.Run(SQLiteText(model.Ansi(), expected));
+    if (!want.Ok)
+        return QStringLiteral("the expected statement does not run: ") + want.Error + texts;
+    const TQueryResult got = database.Run(SQLiteText(model.Ansi(), sql));
+    const TComparison comparison = CompareResults(want, got, SortKeysOf(model.Ansi()->ParseSelect(expected).get()));
+    if (comparison.Same)
+        return QString();
+    return comparison.Why + texts + QStringLiteral("\nexpected rows: ") + FormatResult(want) +
+           QStringLiteral("\nrows:          ") + FormatResult(got);
+}
+
 QString DescribeOutcome(const TStatementOutcome &outcome)
 {
     QString text = QStringLiteral("  why:      %1\n  before:   %2\n  after:    %3\n").arg(outcome.Why, outcome.Input,
                                                                                          outcome.Printed);
+    if (!outcome.LeftOut.isEmpty())
+        text += QStringLiteral("  metadata without: %1\n").arg(outcome.LeftOut.join(QStringLiteral(", ")));
     if (!outcome.Reprinted.isEmpty() && outcome.Reprinted != outcome.Printed)
         text += QStringLiteral("  again:    %1\n").arg(outcome.Reprinted);
     auto indented = [](const QString &result) {

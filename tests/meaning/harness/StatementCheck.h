@@ -6,10 +6,12 @@
 #include "QueryResult.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace nvqb::meaning {
 
 class TMeaningDatabase;
+class TMeaningModel;
 
 struct TStatementOutcome {
     enum TKind {
@@ -24,11 +26,24 @@ struct TStatementOutcome {
     QString Printed, Reprinted;
     TQueryResult Before, After;
     bool OrderChecked = false;
+    // The tables the model's metadata lacked.
+    QStringList LeftOut;
     // What differs.
     QString Why;
 };
 
-TStatementOutcome CheckStatement(const TMeaningDatabase &database, const QString &sql);
+// With LeftOut, the model's metadata (and the fresh model's) lacks those
+// tables.
+TStatementOutcome CheckStatement(const TMeaningDatabase &database, const QString &sql,
+                                 const QStringList &leftOut = {});
+
+// What the model holds against a statement expected of it: empty when its
+// SQL loads into a fresh model of the same metadata (and dialect) and prints
+// the same, runs, and gives the expected statement's rows (in its order
+// where its ORDER BY fixes one); otherwise what differs, with both SQL texts
+// and results.
+QString RowsDifference(const TMeaningDatabase &database, const QString &metadataXML, TMeaningModel &model,
+                       const QString &expected);
 
 // The outcome as the report of a difference: the SQL before and after and
 // both results.

@@ -9,11 +9,18 @@ namespace nvqb::meaning {
 
 namespace {
 
-// A table as a block refers to it: by its alias, or by its name.
+// A table as a block refers to it: by its alias, or by its name; or a
+// derived table by its alias, with the columns it outputs.
 struct TSource {
     QString Prefix;
     int Table = 0;
+    QStringList Columns;
 };
+
+const QStringList &ColumnNames(const TSource &source)
+{
+    return source.Columns.isEmpty() ? Tables()[source.Table].Columns : source.Columns;
+}
 
 class TGenerator {
 public:
@@ -63,7 +70,7 @@ private:
 
     QString Column(const TSource &source)
     {
-        const QStringList &columns = Tables()[source.Table].Columns;
+        const QStringList &columns = ColumnNames(source);
         return source.Prefix + u'.' + columns[Pick(0, int(columns.size()) - 1)];
     }
     QString Column(const QList<TSource> &scope) { return Column(OneOf(scope)); }
@@ -157,6 +164,10 @@ private:
                 const int size = Pick(2, std::min(left, 3));
                 element = u'(' + Chain(size, depth + 1, inner) + u')';
                 left -= size;
+            } else if (FOptions.DerivedTables && Chance(30)) {
+                inner.append(DerivedTable());
+                element = FFromText;
+                left -= 1;
             } else {
                 inner.append(NewSource());
                 element = FFromText;
@@ -193,6 +204,8 @@ private:
     {
         if (FOptions.SubQueries && Chance(25))
             return SubQueryCondition(ColumnsOf(scope), ColumnsOf(scope), 1);
+        if (FOptions.DerivedTables && Chance(20))
+            return UnqualifiedSubQueryTerm(scope);
         const QString left = Column(scope);
         switch (Pick(0, 7)) {
         case 0:
@@ -263,7 +276,7 @@ private:
     {
         QStringList columns;
         for (const TSource &source : sources)
-            for (const QString &column : Tables()[source.Table].Columns)
+            for (const QString &column : ColumnNames(source))
                 columns.append(source.Prefix + u'.' + column);
         return columns;
     }
@@ -369,6 +382,150 @@ private:
         QStringList left = FGroupColumns;
         left.append(Aggregate(scope));
         return SubQueryCondition(left, FGroupColumns, 1);
+    }
+
+    // --- Derived tables and names without prefix --------------------------------
+
+    // A derived table over one table: its names carry no prefix, and its
+    // WHERE holds now and then sub-queries whose names carry none either:
+    // their own table's, or (correlated) a name of a block around them that
+    // their own table lacks, one and two levels down. Its columns are named
+    // by what it outputs; a * outputs the table's.
+    TSource DerivedTable()
+    {
+        const int table = Pick(0, int(Tables().size()) - 1);
+        const TTableDef &def = Tables()[table];
+        QString from = def.Name;
+        if (Chance(40))
+            from += QStringLiteral(" t%1").arg(++FAliasCount);
+        TSource derived;
+        derived.Prefix = QStringLiteral("d%1").arg(++FAliasCount);
+        QStringList items, group;
+        const int kind = Pick(1, 100);
+        if (kind <= 15) {
+            items.append(QStringLiteral("*"));
+            derived.Columns = def.Columns;
+        } else {
+            QStringList columns = def.Columns;
+            std::shuffle(columns.begin(), columns.end(), FRandom);
+            columns = columns.mid(0, Pick(1, int(columns.size())));
+            items = columns;
+            derived.Columns = columns;
+            if (kind <= 40) {
+                group = columns;
+                items.append(QStringLiteral("COUNT(*) AS n"));
+                derived.Columns.append(QStringLiteral("n"));
+            } else if (kind <= 50) {
+                items.append(OneOf(def.Columns) + QStringLiteral(" + 1 AS e"));
+                derived.Columns.append(QStringLiteral("e"));
+            }
+        }
+        QString body = QStringLiteral("SELECT ") + items.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
+        if (Chance(70)) {
+            const QList<QStringList> blocks = {def.Columns};
+            QStringList terms;
+            const int count = Pick(1, 2);
+            for (int i = 0; i < count; ++i)
+                terms.append(UnqualifiedCondition(blocks, 2));
+            body += QStringLiteral(" WHERE ") + terms.join(Chance(70) ? QStringLiteral(" AND ") : QStringLiteral(" OR "));
+        }
+        if (!group.isEmpty())
+            body += QStringLiteral(" GROUP BY ") + group.join(QStringLiteral(", "));
+        FFromText = u'(' + body + QStringLiteral(") ") + derived.Prefix;
+        return derived;
+    }
+
+    // The names a block may write without prefix, of the blocks around it
+    // and its own (Blocks, the innermost last, each the column names of its
+    // one table, or the names only one source of the block has): SQL reads
+    // each as the innermost block's that has it. Those of the innermost
+    // block first.
+    static QStringList Unqualified(const QList<QStringList> &blocks)
+    {
+        QStringList names;
+        for (qsizetype i = blocks.size() - 1; i >= 0; --i)
+            for (const QString &name : blocks[i])
+                if (!names.contains(name))
+                    names.append(name);
+        return names;
+    }
+
+    // A name of the innermost block, or now and then one of a block around
+    // it that no block inside has (a correlated name without prefix).
+    QString UnqualifiedName(const QList<QStringList> &blocks)
+    {
+        const QStringList names = Unqualified(blocks);
+        const QStringList outer = names.mid(blocks.last().size());
+        if (!outer.isEmpty() && Chance(50))
+            return OneOf(outer);
+        return OneOf(blocks.last());
+    }
+
+    // A condition of the innermost of Blocks in names without prefix; with
+    // Depth above 0 now and then a sub-query over a table of its own.
+    QString UnqualifiedCondition(const QList<QStringList> &blocks, int depth)
+    {
+        if (depth > 0 && Chance(60))
+            return UnqualifiedSubQuery(blocks, depth);
+        const QString name = UnqualifiedName(blocks);
+        if (Chance(25))
+            return name + u' ' + Comparison() + u' ' + UnqualifiedName(blocks);
+        return name + u' ' + Comparison() + u' ' + Constant();
+    }
+
+    // A condition with a sub-query over one table, every name without
+    // prefix: its WHERE compares a name of its own with one of the blocks
+    // around it that its table lacks, when there is one. Left is the
+    // operand of IN and of a comparison; a name of the innermost block when
+    // empty.
+    QString UnqualifiedSubQuery(const QList<QStringList> &blocks, int depth, QString left = QString())
+    {
+        const TTableDef &table = OneOf(Tables());
+        const QList<QStringList> inner = blocks + QList<QStringList>{table.Columns};
+        QString from = table.Name;
+        if (Chance(30))
+            from += QStringLiteral(" u%1").arg(++FAliasCount);
+        QStringList terms;
+        const QStringList outer = Unqualified(inner).mid(table.Columns.size());
+        if (!outer.isEmpty() && Chance(70))
+            terms.append(OneOf(table.Columns) + u' ' + (Chance(60) ? QStringLiteral("=") : Comparison()) + u' ' +
+                         OneOf(outer));
+        if (terms.isEmpty() || Chance(40))
+            terms.append(UnqualifiedCondition(inner, depth - 1));
+        const QString body = QStringLiteral(" FROM ") + from + QStringLiteral(" WHERE ") +
+                             terms.join(QStringLiteral(" AND "));
+        const QString column = OneOf(table.Columns);
+        if (left.isEmpty())
+            left = UnqualifiedName(blocks);
+        switch (Pick(0, 4)) {
+        case 0:
+        case 1:
+            return left + (Chance(30) ? QStringLiteral(" NOT IN (SELECT ") : QStringLiteral(" IN (SELECT ")) + column +
+                   body + u')';
+        case 2:
+            return (Chance(30) ? QStringLiteral("NOT EXISTS (SELECT ") : QStringLiteral("EXISTS (SELECT ")) + column +
+                   body + u')';
+        default:
+            return left + u' ' + Comparison() + QStringLiteral(" (SELECT ") + SubQueryAggregate(column) + body + u')';
+        }
+    }
+
+    // A term of a block (its sources Scope) with a sub-query whose names
+    // carry no prefix: its own table's, and the block's names that only one
+    // of its sources has.
+    QString UnqualifiedSubQueryTerm(const QList<TSource> &scope)
+    {
+        QStringList single, seen;
+        for (const TSource &source : scope)
+            for (const QString &name : ColumnNames(source)) {
+                if (seen.contains(name))
+                    single.removeAll(name);
+                else
+                    single.append(name);
+                seen.append(name);
+            }
+        const QString left = single.isEmpty() || Chance(50) ? Column(scope) : OneOf(single);
+        return UnqualifiedSubQuery({single}, 1, left);
     }
 
     // --- Blocks ---------------------------------------------------------------------

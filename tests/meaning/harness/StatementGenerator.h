@@ -10,7 +10,8 @@
 // with aggregates and HAVING; ORDER BY on columns, on aliases (some named
 // like columns) and on either in brackets; UNION, UNION ALL, EXCEPT and
 // INTERSECT with bracketed parts; and, as options, correlated sub-queries
-// in conditions and the select list, and sub-queries in ON conditions.
+// in conditions and the select list, sub-queries in ON conditions, and
+// derived tables with names without prefix.
 //
 // Every statement is valid SQL-92, which SQLite runs once two readings of
 // its own are translated (see StatementText.h). An ON condition names only
@@ -18,6 +19,8 @@
 // last comma before it: SQL-92 joins the comma-separated references of a
 // FROM clause last. INTERSECT stands only before every other operator
 // of its level, so that no reading of its precedence changes the rows.
+#include "MetadataVariants.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -46,6 +49,15 @@ struct TGeneratorOptions {
     // with the tables of the join (its own and those before it on its
     // level), or naming none of the blocks around them.
     bool SubQueriesInJoins = false;
+    // Derived tables in FROM, each over one table whose names carry no
+    // prefix, its WHERE holding now and then sub-queries that name columns
+    // without prefix: their own table's, or (correlated) the derived table's
+    // table's that theirs lacks, one and two levels down; and sub-queries in
+    // WHERE that name their own columns and the block's without prefix.
+    // Every name reads one way in SQL, whatever the metadata knows.
+    bool DerivedTables = false;
+    // The tables the models' metadata lacks (see MetadataVariants.h).
+    TMetadataVariant Metadata = TMetadataVariant::All;
 };
 
 // Statement Index of the series Seed.
