@@ -849,7 +849,10 @@ void TnvDataSourceQuery::DoAfterUpdated()
     auto *query = As<TSQLFromQuery>(DatasourceAST());
     TnvSubQuery *subQuery = FSubQuery.get();
     TnvQueryBuilderModel *queryBuilder = QueryBuilder();
-    if (!FLoading && !IsDestroying() && query && subQuery && queryBuilder && query->Query) {
+    // Columns are bound through the dialect: without one the derived table
+    // keeps the columns it had.
+    if (!FLoading && !IsDestroying() && query && subQuery && queryBuilder && query->Query &&
+        queryBuilder->SyntaxProvider()) {
         TOwned<TastNodeBase> tree = subQuery->GetResultAST();
         if (tree && tree->Is<TSQLSubSelectStatement>()) {
             // The derived table's columns come from its SELECT as it now is:

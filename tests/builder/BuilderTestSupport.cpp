@@ -150,12 +150,16 @@ void BuilderTest::SetUp()
     qb = Create<TTestQueryBuilder>();
     qb->SetControlFactory(&factory);
     qb->SetSyntaxProvider(p);
-    TnvMetadataContainer *container = qb->MetadataContainer();
+    AddTestTables(qb->MetadataContainer());
+}
+
+void AddTestTables(TnvMetadataContainer *container)
+{
     container->SetWorkOffline(true);
     auto table = [&](const char *name, std::initializer_list<const char *> fields) {
         TnvMetadataObject *object = container->AddTable(QString(), QString::fromLatin1(name));
         for (const char *field : fields) {
-            TOwned<TSQLQualifiedName> fieldName = Create<TSQLQualifiedName>(p);
+            TOwned<TSQLQualifiedName> fieldName = Create<TSQLQualifiedName>(container->SyntaxProvider());
             fieldName->AddName(QString::fromLatin1(field), false);
             object->GetFields()->AddField(fieldName.get(), ftInteger, 0, true, false);
         }
