@@ -668,11 +668,16 @@ void TnvDatasource::RefreshMetadata()
 {
     TSQLFromSource *node = DatasourceAST();
     TnvQueryBuilderModel *queryBuilder = QueryBuilder();
-    if (!node || !queryBuilder || !node->SyntaxProvider())
+    if (!node || !queryBuilder)
         return;
-    TastNodeRefList withItems, fromSources;
-    GatherPrepareAndFixupContext(withItems, fromSources, false);
-    node->PrepareAndFixupRecursive(withItems, fromSources, queryBuilder->MetadataContainer());
+    // Binding goes through the dialect. Without one (its provider went) the
+    // box still shows the fields anew, so it keeps no names made under the
+    // provider that went.
+    if (node->SyntaxProvider()) {
+        TastNodeRefList withItems, fromSources;
+        GatherPrepareAndFixupContext(withItems, fromSources, false);
+        node->PrepareAndFixupRecursive(withItems, fromSources, queryBuilder->MetadataContainer());
+    }
     if (InvDatasourceControl *box = GetIDSControl()) {
         box->ReloadFieldsList();
         box->SetOptimalHeight();

@@ -6,6 +6,7 @@
 // sanitizer build turns every touch of a freed component into a failure.
 #include "BuilderTestSupport.h"
 
+#include "MeaningDatabase.h"
 #include "StatementGenerator.h"
 #include "adoprovider/ADOMetadataProvider.h"
 #include "adoprovider/OdbcConnection.h"
@@ -18,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPixmap>
 #include <QRandomGenerator>
 #include <optional>
 
@@ -26,8 +28,8 @@ namespace {
 
 const QString DerivedSQL = QStringLiteral("Select q.id From (Select a.id From a Where a.x = 1) q");
 const QString SubQuerySQL = QStringLiteral("Select a.id From a Where a.x In (Select b.a_id From b Where b.y > 0)");
-const QString JoinSQL =
-    QStringLiteral("Select a.id, b.y From a Inner Join b On a.id = b.a_id Left Join c On c.b_id = b.id Where a.x > 1");
+const QString JoinSQL = QStringLiteral(
+    "Select a.id, b.y + 1 As y1 From a Inner Join b On a.id = b.a_id Left Join c On c.b_id = b.id Where a.x > 1");
 // Its criteria print only through the dialect.
 const QString CriteriaSQL = QStringLiteral("Select a.id From a, b Where a.x < a.id And (a.x + 1 > 0 Or b.y < 1)");
 const QString NoSyntaxProvider = QStringLiteral("Syntax provider is not specified");
@@ -121,13 +123,24 @@ class THolder {
 public:
     explicit THolder(bool widget)
     {
-        if (widget)
+        if (widget) {
+            // Shown, so its diagram, grid and trees exist.
             FWidget.reset(new TnvQueryBuilder);
-        else
+            FWidget->resize(640, 480);
+            FWidget->show();
+        } else {
             FModel = Create<TnvQueryBuilderModel>();
+        }
     }
     TnvQueryBuilderModel *get() const { return FModel ? FModel.get() : FWidget.get(); }
     TnvQueryBuilderModel *operator->() const { return get(); }
+    // Paints the widget and all its controls at once, as the event loop
+    // would: what they show must be read without raising.
+    void Paint() const
+    {
+        if (FWidget)
+            FWidget->grab();
+    }
     void End()
     {
         FModel.reset();
@@ -178,6 +191,7 @@ TEST_P(LinkedLifetimeTest, AProviderThatGoesLeavesTheQueryWithoutADialectUntilAN
             provider.End();
         }
         const QString printed = heard.value(0);
+        qb.Paint();
         EXPECT_EQ(qb->SyntaxProvider(), nullptr);
         EXPECT_EQ(qb->MetadataContainer()->SyntaxProvider(), nullptr);
         ExpectPrintedOrRefused(qb.get(), sql, ReferenceSQL(sql));
@@ -214,10 +228,12 @@ TEST_P(LinkedLifetimeTest, ADialectIsSwitchedWhileTheOldProviderGoes)
             EXPECT_EQ(a->SubscriberCount(), 0);
         }
         qb->SetSyntaxProvider(&c);
+        qb.Paint();
         EXPECT_SQL(qb->SQL(), ReferenceSQL(sql));
         EXPECT_EQ(b.SubscriberCount(), 0);
         // Dropped by the host and set again.
         qb->SetSyntaxProvider(nullptr);
+        qb.Paint();
         ExpectPrintedOrRefused(qb.get(), sql, ReferenceSQL(sql));
         qb->SetSyntaxProvider(&b);
         EXPECT_SQL(qb->SQL(), ReferenceSQL(sql));
@@ -347,10 +363,12 @@ INSTANTIATE_TEST_SUITE_P(EveryEnd, LinkedLifetimeTest,
 
 // ---------------------------------------------------------------------------
 // A seeded slice of statements of every kind: the parser's corpus (every
-// one that has a derived table among them) and the meaning checks' series
-// with sub-queries. Each is loaded, its provider goes (deleted, freed, or
-// after a switch to another), and a new one is set: the query then prints
-// as after a plain switch of dialect.
+// eighth one with a derived table, and some drawn at random) and the
+// meaning checks' series with and without sub-queries, over the meaning
+// database's tables, so boxes show fields and links join them. Each is
+// loaded into the model or the shown widget, its provider goes (deleted,
+// freed, or after a switch to another), and a new one is set: the query
+// then prints as after a plain switch of dialect.
 
 QStringList CorpusStatements()
 {
@@ -383,33 +401,38 @@ TEST(LinkedLifetimeSweep, StatementsOfEveryKindOutliveTheirProvider)
             statements << sql;
     for (int i = 0; i < 60; ++i)
         statements << corpus[random.bounded(int(corpus.size()))];
+    const qsizetype generatedFrom = statements.size();
     meaning::TGeneratorOptions subQueries;
     subQueries.SubQueries = true;
     for (quint64 i = 0; i < 60; ++i)
         statements << meaning::GenerateStatement(Seed, i, meaning::TStatementShape::Any,
                                                  i % 2 ? subQueries : meaning::TGeneratorOptions{});
+    const meaning::TMeaningDatabase database;
 
     int loaded = 0;
     for (qsizetype i = 0; i < statements.size(); ++i) {
         const QString &sql = statements[i];
-        TnvSQL92SyntaxProvider next;
+        const QString metadata = i >= generatedFrom ? database.MetadataXML() : QString();
+        TnvSQL92SyntaxProvider next, other;
+        TOwned<TnvSQL92SyntaxProvider> first = Create<TnvSQL92SyntaxProvider>(nullptr);
         // What a switch to another provider of the dialect prints.
         TOwned<TnvQueryBuilderModel> reference = Create<TnvQueryBuilderModel>();
-        TOwned<TnvQueryBuilderModel> qb = Create<TnvQueryBuilderModel>();
+        THolder qb(i % 2 == 1);
         TOwned<TnvSQLBuilderPlainText> text = Create<TnvSQLBuilderPlainText>();
         text->OnSQLUpdated = [&](TObject *) { (void)text->SQL(); };
-        TOwned<TnvSQL92SyntaxProvider> first = Create<TnvSQL92SyntaxProvider>(nullptr);
-        TnvSQL92SyntaxProvider other;
-        reference->SetSyntaxProvider(first.get());
-        qb->SetSyntaxProvider(first.get());
-        reference->SetWorkOffline(true);
-        qb->SetWorkOffline(true);
+        for (TnvQueryBuilderModel *model : {reference.get(), qb.get()}) {
+            model->SetSyntaxProvider(first.get());
+            model->SetWorkOffline(true);
+            if (!metadata.isEmpty())
+                model->SetMetadataXML(metadata);
+        }
         if (ErrorOf([&] { qb->SetSyncSQL(sql); }) != QStringLiteral("no error"))
             continue;
         ++loaded;
         reference->SetSyncSQL(sql);
         reference->SetSyntaxProvider(&next);
         text->SetQueryBuilder(qb.get());
+        qb.Paint();
         switch (i % 3) {
         case 0: delete first.release(); break;
         case 1: first.reset(); break;
@@ -419,11 +442,13 @@ TEST(LinkedLifetimeSweep, StatementsOfEveryKindOutliveTheirProvider)
             qb->SetSyntaxProvider(nullptr);
             break;
         }
+        qb.Paint();
         const QString error = ErrorOf([&] { qb->SQL(); });
         EXPECT_TRUE(error == QStringLiteral("no error") || error == NoSyntaxProvider) << ToStd(error) << "\n"
                                                                                       << ToStd(sql);
         (void)text->SQL();
         qb->SetSyntaxProvider(&next);
+        qb.Paint();
         EXPECT_SQL(qb->SQL(), reference->SQL()) << ToStd(sql);
         text->SetQueryBuilder(nullptr);
     }
