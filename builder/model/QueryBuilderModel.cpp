@@ -161,6 +161,11 @@ void TnvQueryBuilderModel::SetSyntaxProvider(TnvBaseSyntaxProvider *provider)
         FreeNotification(provider);
         provider->SubscribeForNotifications(this);
     }
+    PassSyntaxProvider(provider);
+}
+
+void TnvQueryBuilderModel::PassSyntaxProvider(TnvBaseSyntaxProvider *provider)
+{
     if (FMetadataContainer)
         FMetadataContainer->SetSyntaxProvider(provider);
     SetResultSyntaxProvider(provider);
@@ -202,15 +207,7 @@ void TnvQueryBuilderModel::Notification(TComponent *component, TOperation operat
         // The provider may be past its own destruction steps here: the
         // reference is dropped without calling it.
         FSyntaxProvider = nullptr;
-        nvQBCatchAll([this] {
-            if (FMetadataContainer)
-                FMetadataContainer->SetSyntaxProvider(nullptr);
-            SetResultSyntaxProvider(nullptr);
-            if (FPendingTree)
-                FPendingTree->SetSyntaxProvider(nullptr);
-            if (FQuery)
-                FQuery->SetSyntaxProvider(nullptr);
-        });
+        nvQBCatchAll([this] { PassSyntaxProvider(nullptr); });
     }
     if (auto *builder = As<TnvBaseSQLBuilder>(component))
         FSQLBuilders.removeAll(builder);

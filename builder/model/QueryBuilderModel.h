@@ -405,6 +405,9 @@ protected:
     virtual void DoPopupMenu(const QPoint &point);
 
 private:
+    // Gives the provider to the container, the result, a statement waiting
+    // for its load and the query.
+    void PassSyntaxProvider(TnvBaseSyntaxProvider *provider);
     void AssignSQL(const QString &text, bool sync);
     void PostSQLLoad();
     void GetObjectNames(TClass objectClass, QStringList &names, bool system, QList<TSQLQualifiedName *> *fullNames);

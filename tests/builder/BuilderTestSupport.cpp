@@ -1,4 +1,5 @@
 #include "BuilderTestSupport.h"
+#include "common/ErrorMessage.h"
 #include "builder/model/MenuItemData.h"
 #include "classlib/Exceptions.h"
 #include "builder/model/Query.h"
@@ -221,14 +222,6 @@ void BuilderTest::Click(TnvMenuItemData *menu, const QString &caption)
     qb->ClickMenuItem(item);
 }
 
-QString BuilderTest::ErrorOf(const std::function<void()> &operation)
-{
-    try {
-        operation();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QStringLiteral("no error");
-}
+QString BuilderTest::ErrorOf(const std::function<void()> &operation) { return ErrorMessageOf(operation); }
 
 } // namespace nvqb::test

@@ -13,7 +13,7 @@
 #include "builder/controls/QueryBuilder.h"
 #include "builder/model/ErrorReport.h"
 #include "builder/model/SQLTextBuilder.h"
-#include "classlib/Exceptions.h"
+#include "common/ErrorMessage.h"
 #include "sqlmodel/metadata/MetadataContainer.h"
 #include "sqlmodel/providers/EventMetadataProvider.h"
 
@@ -95,23 +95,13 @@ private:
     T *FHeap = nullptr;
 };
 
-QString ErrorOf(const std::function<void()> &operation)
-{
-    try {
-        operation();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QStringLiteral("no error");
-}
-
 // A query builder without its dialect prints what needs none of it as
 // before and names the missing provider for the rest; the criteria of
 // CriteriaSQL need it.
 void ExpectPrintedOrRefused(TnvQueryBuilderModel *qb, const QString &sql, const QString &reference)
 {
     QString printed;
-    const QString error = ErrorOf([&] { printed = qb->SQL(); });
+    const QString error = ErrorMessageOf([&] { printed = qb->SQL(); });
     if (sql == CriteriaSQL)
         EXPECT_SQL(error, NoSyntaxProvider);
     else if (error != NoSyntaxProvider)
@@ -201,7 +191,7 @@ TEST_P(LinkedLifetimeTest, AProviderThatGoesLeavesTheQueryWithoutADialectUntilAN
         EXPECT_SQL(text->SQL(), printed);
         if (sql == CriteriaSQL)
             EXPECT_SQL(printed, "");
-        EXPECT_SQL(ErrorOf([&] { qb->SetSyncSQL(sql); }), NoSyntaxProvider);
+        EXPECT_SQL(ErrorMessageOf([&] { qb->SetSyncSQL(sql); }), NoSyntaxProvider);
 
         TnvSQL92SyntaxProvider next;
         qb->SetSyntaxProvider(&next);
@@ -305,7 +295,7 @@ TEST_P(LinkedLifetimeTest, AMetadataProviderThatGoesIsDropped)
     }
     EXPECT_EQ(qb->MetadataProvider(), nullptr);
     EXPECT_EQ(qb->MetadataContainer()->MetadataProvider(), nullptr);
-    EXPECT_SQL(ErrorOf([&] { qb->RefreshMetadata(); }), "Metadata provider is not specified");
+    EXPECT_SQL(ErrorMessageOf([&] { qb->RefreshMetadata(); }), "Metadata provider is not specified");
 }
 
 TEST_P(LinkedLifetimeTest, ASQLTextComponentAndItsQueryBuilderGoInEitherOrder)
@@ -426,7 +416,7 @@ TEST(LinkedLifetimeSweep, StatementsOfEveryKindOutliveTheirProvider)
             if (!metadata.isEmpty())
                 model->SetMetadataXML(metadata);
         }
-        if (ErrorOf([&] { qb->SetSyncSQL(sql); }) != QStringLiteral("no error"))
+        if (ErrorMessageOf([&] { qb->SetSyncSQL(sql); }) != QStringLiteral("no error"))
             continue;
         ++loaded;
         reference->SetSyncSQL(sql);
@@ -443,7 +433,7 @@ TEST(LinkedLifetimeSweep, StatementsOfEveryKindOutliveTheirProvider)
             break;
         }
         qb.Paint();
-        const QString error = ErrorOf([&] { qb->SQL(); });
+        const QString error = ErrorMessageOf([&] { qb->SQL(); });
         EXPECT_TRUE(error == QStringLiteral("no error") || error == NoSyntaxProvider) << ToStd(error) << "\n"
                                                                                       << ToStd(sql);
         (void)text->SQL();

@@ -6,6 +6,7 @@
 #include "sqlmodel/QueryBuilderError.h"
 #include "sqlmodel/sql/SQLFromClause.h"
 #include "StatementTestSupport.h"
+#include "common/ErrorMessage.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -258,16 +259,6 @@ TEST_F(MetadataContainerTest, FromObjectsBindThroughTheEntriesAndNeverDangle)
 // Providers the container refers to, freed first: a stand-alone container
 // drops them as the query builder does, and names the one a load needs.
 
-QString LoadError(const std::function<void()> &load)
-{
-    try {
-        load();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QStringLiteral("no error");
-}
-
 TEST(MetadataContainerProviders, AProviderThatGoesIsDroppedAndNamedByTheNextLoad)
 {
     QTemporaryDir dir;
@@ -288,16 +279,16 @@ TEST(MetadataContainerProviders, AProviderThatGoesIsDroppedAndNamedByTheNextLoad
 
         end(metadata);
         EXPECT_EQ(c->MetadataProvider(), nullptr);
-        EXPECT_SQL(LoadError([&] { c->LoadMetadataByMask(QStringLiteral("%"), QStringLiteral("%"), QString()); }),
+        EXPECT_SQL(ErrorMessageOf([&] { c->LoadMetadataByMask(QStringLiteral("%"), QStringLiteral("%"), QString()); }),
                    "Metadata provider is not specified");
 
         end(syntax);
         EXPECT_EQ(c->SyntaxProvider(), nullptr);
         EXPECT_EQ(table->SyntaxProvider(), nullptr);
         EXPECT_EQ(c->FindObjectByFullName(QStringLiteral("dbo.T")), nullptr);
-        EXPECT_SQL(LoadError([&] { c->LoadMetadataByMask(QStringLiteral("%"), QStringLiteral("%"), QStringLiteral("db")); }),
+        EXPECT_SQL(ErrorMessageOf([&] { c->LoadMetadataByMask(QStringLiteral("%"), QStringLiteral("%"), QStringLiteral("db")); }),
                    "Syntax provider is not specified");
-        EXPECT_SQL(LoadError([&] { c->LoadFromXMLFile(file); }), "no error");
+        EXPECT_SQL(ErrorMessageOf([&] { c->LoadFromXMLFile(file); }), "no error");
 
         // New providers take their place.
         TStrictTestProvider other;
