@@ -29,24 +29,6 @@ template <class F> void Guarded(QWidget *owner, F &&work) noexcept
 }
 } // namespace
 
-class TfrNvQBADOConnectionEdit::TConnectionWatch : public TComponent {
-public:
-    explicit TConnectionWatch(TfrNvQBADOConnectionEdit *frame) : TComponent(nullptr), FFrame(frame) {}
-
-protected:
-    void Notification(TComponent *component, TOperation operation) override
-    {
-        if (operation == opRemove && component == FFrame->FConnection)
-            FFrame->FConnection = nullptr;
-        TComponent::Notification(component, operation);
-    }
-
-private:
-    TfrNvQBADOConnectionEdit *FFrame;
-};
-
-void TfrNvQBADOConnectionEdit::TWatchFree::operator()(TConnectionWatch *watch) const { TObject::Free(watch); }
-
 void TnvNoReturnsMemo::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -59,7 +41,7 @@ void TnvNoReturnsMemo::keyPressEvent(QKeyEvent *event)
 }
 
 TfrNvQBADOConnectionEdit::TfrNvQBADOConnectionEdit(QWidget *parent)
-    : QWidget(parent), FWatch(Create<TConnectionWatch>(this).release())
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("frNvQBADOConnectionEdit"));
     resize(DesignWidth, DesignHeight);
@@ -123,15 +105,13 @@ void TfrNvQBADOConnectionEdit::resizeEvent(QResizeEvent *event)
     ResizeControls();
 }
 
+TADOConnection *TfrNvQBADOConnectionEdit::Connection() const { return FConnection.get(); }
+
 void TfrNvQBADOConnectionEdit::SetConnection(TADOConnection *connection)
 {
-    if (connection == FConnection)
+    if (connection == FConnection.get())
         return;
-    if (FConnection)
-        FConnection->RemoveFreeNotification(FWatch.get());
-    FConnection = connection;
-    if (FConnection)
-        FConnection->FreeNotification(FWatch.get());
+    FConnection.reset(connection);
     ShowConnectionString();
     cbLoginPrompt->setChecked(FConnection && FConnection->LoginPrompt());
 }

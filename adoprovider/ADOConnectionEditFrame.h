@@ -2,10 +2,11 @@
 // The small frame the ADO-style provider hands to the metadata load wizard to
 // edit the connection it made: the connection string, typed or built with the
 // data-link dialog, and whether the connection prompts for a login.
+#include "classlib/ComponentRef.h"
+
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
-#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -36,7 +37,7 @@ public:
     // Not owned. The frame asks the connection for a removal notice, so the
     // reference reads nil once the connection (or the provider owning it)
     // is freed; edits then go nowhere.
-    TADOConnection *Connection() const { return FConnection; }
+    TADOConnection *Connection() const;
     void SetConnection(TADOConnection *connection);
 
     QLabel *lConnectionString;
@@ -59,15 +60,7 @@ private:
     void ShowConnectionString();
     void ResizeControls();
 
-    // A widget is no component: this one receives the removal notice for it.
-    class TConnectionWatch;
-    friend class TConnectionWatch;
-    struct TWatchFree {
-        void operator()(TConnectionWatch *watch) const;
-    };
-
-    TADOConnection *FConnection = nullptr;
-    std::unique_ptr<TConnectionWatch, TWatchFree> FWatch;
+    TComponentRef<TADOConnection> FConnection;
     bool FShowing = false;
 };
 

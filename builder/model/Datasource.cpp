@@ -713,11 +713,16 @@ void TnvDatasource::RefreshMetadata()
 {
     TSQLFromSource *node = DatasourceAST();
     TnvQueryBuilderModel *queryBuilder = QueryBuilder();
-    if (!node || !queryBuilder || !node->SyntaxProvider())
+    if (!node || !queryBuilder)
         return;
-    TastNodeRefList withItems, fromSources;
-    GatherPrepareAndFixupContext(withItems, fromSources, false);
-    node->PrepareAndFixupRecursive(withItems, fromSources, queryBuilder->MetadataContainer());
+    // Binding goes through the dialect. Without one (its provider went) the
+    // box still shows the fields anew, so it keeps no names made under the
+    // provider that went.
+    if (node->SyntaxProvider()) {
+        TastNodeRefList withItems, fromSources;
+        GatherPrepareAndFixupContext(withItems, fromSources, false);
+        node->PrepareAndFixupRecursive(withItems, fromSources, queryBuilder->MetadataContainer());
+    }
     if (InvDatasourceControl *box = GetIDSControl()) {
         box->ReloadFieldsList();
         box->SetOptimalHeight();
@@ -906,7 +911,10 @@ void TnvDataSourceQuery::DoAfterUpdated()
     auto *query = As<TSQLFromQuery>(DatasourceAST());
     TnvSubQuery *subQuery = FSubQuery.get();
     TnvQueryBuilderModel *queryBuilder = QueryBuilder();
-    if (!FLoading && !IsDestroying() && query && subQuery && queryBuilder && query->Query) {
+    // Columns are bound through the dialect: without one the derived table
+    // keeps the columns it had.
+    if (!FLoading && !IsDestroying() && query && subQuery && queryBuilder && query->Query &&
+        queryBuilder->SyntaxProvider()) {
         TOwned<TastNodeBase> tree = subQuery->GetResultAST();
         if (tree && tree->Is<TSQLSubSelectStatement>()) {
             // The derived table's columns come from its SELECT as it now is:

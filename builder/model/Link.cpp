@@ -164,6 +164,10 @@ void TnvLink::GetASTChildren(TastNodeRefList &list)
     TnvQueryBuilderControlOwner::GetASTChildren(list);
     if (FLinkExpression)
         list.append(FLinkExpression.get());
+    if (FLeftFieldName)
+        list.append(FLeftFieldName.get());
+    if (FRightFieldName)
+        list.append(FRightFieldName.get());
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "builder/model/UnionSubQuery.h"
 #include "classlib/Assert.h"
 #include "sqlmodel/ModelMessages.h"
+#include "sqlmodel/QueryBuilderError.h"
 #include "sqlmodel/metadata/MetadataContainer.h"
 #include "sqlmodel/metadata/MetadataFilter.h"
 #include "sqlmodel/metadata/MetadataObjects.h"
@@ -175,9 +176,17 @@ void TnvQueryBuilderModel::SetSyntaxProvider(TnvBaseSyntaxProvider *provider)
         FreeNotification(provider);
         provider->SubscribeForNotifications(this);
     }
+    PassSyntaxProvider(provider);
+}
+
+void TnvQueryBuilderModel::PassSyntaxProvider(TnvBaseSyntaxProvider *provider)
+{
     if (FMetadataContainer)
         FMetadataContainer->SetSyntaxProvider(provider);
     SetResultSyntaxProvider(provider);
+    // A statement still waiting for its load is read under the new dialect.
+    if (FPendingTree)
+        FPendingTree->SetSyntaxProvider(provider);
     if (FQuery)
         FQuery->SetSyntaxProvider(provider);
 }
@@ -197,7 +206,12 @@ void TnvQueryBuilderModel::SetMetadataProvider(TnvBaseMetadataProvider *provider
 
 void TnvQueryBuilderModel::SyntaxProviderPropsChanged(TnvBaseSyntaxProvider *) {}
 
-void TnvQueryBuilderModel::SyntaxProviderDestroying() { SetSyntaxProvider(nullptr); }
+void TnvQueryBuilderModel::SyntaxProviderDestroying()
+{
+    // Told from the provider's destruction, where nothing may be raised:
+    // what the components' handlers raise on the change is shown instead.
+    nvQBCatchAll([this] { SetSyntaxProvider(nullptr); });
+}
 
 void TnvQueryBuilderModel::Notification(TComponent *component, TOperation operation)
 {
@@ -208,11 +222,7 @@ void TnvQueryBuilderModel::Notification(TComponent *component, TOperation operat
         // The provider may be past its own destruction steps here: the
         // reference is dropped without calling it.
         FSyntaxProvider = nullptr;
-        if (FMetadataContainer)
-            FMetadataContainer->SetSyntaxProvider(nullptr);
-        SetResultSyntaxProvider(nullptr);
-        if (FQuery)
-            FQuery->SetSyntaxProvider(nullptr);
+        nvQBCatchAll([this] { PassSyntaxProvider(nullptr); });
     }
     if (auto *builder = As<TnvBaseSQLBuilder>(component))
         FSQLBuilders.removeAll(builder);
@@ -437,6 +447,12 @@ void TnvQueryBuilderModel::SetSQLMsg()
     FSQLLoadPosted = false;
     if (!FPendingTree)
         return;
+    // The provider went after the text was read: there is no dialect to
+    // load it under.
+    if (!FSyntaxProvider) {
+        FPendingTree.reset();
+        throw Exception(nvQBMessage(nvQBNoSyntaxProvider));
+    }
     LoadStatement(std::move(FPendingTree));
 }
 
@@ -511,7 +527,7 @@ void TnvQueryBuilderModel::SQLUpdated()
     UpdateResult();
     if (FFollowUpRound > MaxFollowUpRounds)
         return;
-    const QString sql = GetSQL();
+    const QString sql = FResultStatement ? GetSQL() : QString();
     if (FFollowUpRound > 0 && sql == FReportedSQL)
         return;
     FReportedSQL = sql;
@@ -540,7 +556,18 @@ void TnvQueryBuilderModel::UpdateResult()
         // The query's tree made for the result alone (the query keeps none
         // unless it was asked for one): a copy of a whole large statement
         // costs more than making it.
-        TOwned<TastNodeBase> tree = FQuery->GetResultASTUncached();
+        TOwned<TastNodeBase> tree;
+        if (FSyntaxProvider) {
+            tree = FQuery->GetResultASTUncached();
+        } else {
+            // Without a dialect (never set, or gone) a query whose tree needs
+            // one has no result, and the SQL-text components print nothing:
+            // the change that took the dialect away raises nothing.
+            try {
+                tree = FQuery->GetResultASTUncached();
+            } catch (const EnvQueryBuilderError &) {
+            }
+        }
         if (As<TSQLSelectStatement>(tree.get()))
             FResultStatement.reset(static_cast<TSQLSelectStatement *>(tree.release()));
     }

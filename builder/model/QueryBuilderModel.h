@@ -428,6 +428,9 @@ private:
     // whole object, a derived class included, exists; never once the model
     // is going.
     void EnsureConstructed() const;
+    // Gives the provider to the container, the result, a statement waiting
+    // for its load and the query.
+    void PassSyntaxProvider(TnvBaseSyntaxProvider *provider);
     void AssignSQL(const QString &text, bool sync);
     void PostSQLLoad();
     void GetObjectNames(TClass objectClass, QStringList &names, bool system, QList<TSQLQualifiedName *> *fullNames);

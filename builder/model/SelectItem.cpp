@@ -846,7 +846,12 @@ bool TnvSelectItem::IsCanSelect() const
     const TSQLExpressionItem *expression = ExpressionItem();
     if (!expression)
         return false;
-    if (const TnvBaseSyntaxProvider *provider = SyntaxProvider(); provider && provider->IsUniversalExpressions())
+    // Without a dialect (its provider went) nothing tells a condition from
+    // a value, and the query takes no edit: the row offers no output.
+    const TnvBaseSyntaxProvider *provider = SyntaxProvider();
+    if (!provider)
+        return false;
+    if (provider->IsUniversalExpressions())
         return true;
     return !expression->IsLogical();
 }

@@ -185,6 +185,7 @@ TnvMetadataContainer::TnvMetadataContainer(TnvMetadataBase *owner)
       FDefaultSchemaNames(Create<TSQLIdentifiersCollection>(SyntaxProvider())),
       FHash(NameHashBuckets)
 {
+    FSyntaxProviderWatch.SetOnFreed([this] { SetSyntaxProvider(nullptr); });
 }
 
 TnvMetadataContainer::~TnvMetadataContainer()
@@ -583,6 +584,10 @@ NVQB_FIND_BY_NAME(FindSynonymByName, TnvMetadataSynonym, TnvMetadataSynonym)
 // ---------------------------------------------------------------------------
 // Loading
 
+TnvBaseMetadataProvider *TnvMetadataContainer::MetadataProvider() const { return FMetadataProvider.get(); }
+
+void TnvMetadataContainer::SetMetadataProvider(TnvBaseMetadataProvider *provider) { FMetadataProvider.reset(provider); }
+
 void TnvMetadataContainer::CheckSyntaxProvider() const
 {
     if (!SyntaxProvider())
@@ -602,10 +607,11 @@ void TnvMetadataContainer::LoadMetadataByFilter(TnvMetadataFilter *filter, const
     CheckMetadataProvider();
     FLoaded = true;
     // Names are made by the dialect's case rule, which may follow the server's.
-    SyntaxProvider()->ConnectionChanged(FMetadataProvider);
+    TnvBaseMetadataProvider *metadataProvider = FMetadataProvider.get();
+    SyntaxProvider()->ConnectionChanged(metadataProvider);
     TnvUpdateScope scope(this);
-    SyntaxProvider()->LoadMetadataObjects(FMetadataProvider, filter, this, database);
-    SyntaxProvider()->LoadMetadataRelations(FMetadataProvider, filter, this, database);
+    SyntaxProvider()->LoadMetadataObjects(metadataProvider, filter, this, database);
+    SyntaxProvider()->LoadMetadataRelations(metadataProvider, filter, this, database);
 }
 
 namespace {
@@ -791,6 +797,7 @@ void TnvMetadataContainer::Assign(const TPersistent *source)
 
 void TnvMetadataContainer::SetSyntaxProvider(TnvBaseSyntaxProvider *provider)
 {
+    FSyntaxProviderWatch.reset(provider);
     TnvMetadataListBase::SetSyntaxProvider(provider);
     FDefaultDatabaseName->SetSyntaxProvider(provider);
     FDefaultSchemaNames->SetSyntaxProvider(provider);

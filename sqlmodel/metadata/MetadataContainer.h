@@ -4,6 +4,7 @@
 // object name), resolves names as written in a query against the default
 // database and schema names, loads metadata through the syntax and metadata
 // providers, and reads and writes its XML document.
+#include "classlib/ComponentRef.h"
 #include "classlib/Method.h"
 #include "sqlmodel/ast/AstIdentifierLists.h"
 #include "sqlmodel/metadata/MetadataObjects.h"
@@ -98,9 +99,11 @@ public:
     ~TnvMetadataContainer() override;
     void BeforeDestruction() override;
 
-    // Not owned.
-    TnvBaseMetadataProvider *MetadataProvider() const { return FMetadataProvider; }
-    void SetMetadataProvider(TnvBaseMetadataProvider *provider) { FMetadataProvider = provider; }
+    // Neither provider is owned; a provider that is freed is dropped (its
+    // reference reads nil), as SetSyntaxProvider(nullptr) or
+    // SetMetadataProvider(nullptr) would.
+    TnvBaseMetadataProvider *MetadataProvider() const;
+    void SetMetadataProvider(TnvBaseMetadataProvider *provider);
     bool WorkOffline() const { return FWorkOffline; }
     void SetWorkOffline(bool value) { FWorkOffline = value; }
     // Set when an object is added or a load starts; cleared by Clear.
@@ -251,7 +254,10 @@ private:
     friend class TnvMetadataXmlReader;
     void ReadXMLFile(const QString &fileName, bool replace);
 
-    TnvBaseMetadataProvider *FMetadataProvider = nullptr;
+    TComponentRef<TnvBaseMetadataProvider> FMetadataProvider;
+    // Watches the syntax provider, which the container holds as every
+    // metadata node does.
+    TComponentRef<TnvBaseSyntaxProvider> FSyntaxProviderWatch;
     bool FWorkOffline = false;
     bool FLoaded = false;
     bool FObjectsUpdated = false;

@@ -20,9 +20,24 @@ NV_IMPLEMENT_COMPONENT_CLASS(TnvBaseSyntaxProvider, TComponent)
 
 TnvBaseSyntaxProvider::TnvBaseSyntaxProvider(TComponent *owner) : TComponent(owner) {}
 
-TnvBaseSyntaxProvider::~TnvBaseSyntaxProvider() = default;
+TnvBaseSyntaxProvider::~TnvBaseSyntaxProvider()
+{
+    // Deleted without Free (delete, or a provider whose scope ends): the
+    // subscribers and the components that asked for free notification hear
+    // of the end here, while the provider's own part is still whole, not
+    // from TComponent's destructor, when it no longer is.
+    TellSubscribersOfEnd();
+    TComponent::BeforeDestruction();
+}
 
 void TnvBaseSyntaxProvider::BeforeDestruction()
+{
+    TellSubscribersOfEnd();
+    FExtenders.clear();
+    TComponent::BeforeDestruction();
+}
+
+void TnvBaseSyntaxProvider::TellSubscribersOfEnd()
 {
     // A subscriber usually unsubscribes when it hears of the end; only those
     // still subscribed are told.
@@ -31,8 +46,6 @@ void TnvBaseSyntaxProvider::BeforeDestruction()
         if (FSubscribers.contains(subscribers[i]))
             subscribers[i]->SyntaxProviderDestroying();
     FSubscribers.clear();
-    FExtenders.clear();
-    TComponent::BeforeDestruction();
 }
 
 // ---------------------------------------------------------------------------

@@ -34,7 +34,9 @@ class TnvMetadataFilter;
 enum TnvSyntaxSupportConectedServer { scsNotSupport, scsMaybeSupport, scsSupport };
 
 // What a subscriber of a provider hears: a change of the dialect's settings,
-// and the provider's end (sent while the provider is still whole).
+// and the provider's end (sent while the provider is still whole, from its
+// destruction: the subscriber drops the provider, may unsubscribe, and
+// raises nothing).
 class InvSyntaxProviderNotifications {
 public:
     virtual void SyntaxProviderPropsChanged(TnvBaseSyntaxProvider *provider) = 0;
@@ -55,7 +57,8 @@ public:
     explicit TnvBaseSyntaxProvider(TComponent *owner);
     ~TnvBaseSyntaxProvider() override;
     // Tells every subscriber, the last subscribed first, before the inherited
-    // destruction.
+    // destruction (from the destructor when the provider is deleted without
+    // Free).
     void BeforeDestruction() override;
 
     // Identifier rules.
@@ -198,6 +201,7 @@ protected:
     TnvParseSetup ParseSetup(std::optional<QString> failureMessage = std::nullopt) const;
 
 private:
+    void TellSubscribersOfEnd();
     QString IdentifierKey(const TastTokenIdentifier *identifier) const;
     TOwned<TSQLExpressionItem> RunLogicalParse(const QString &text, bool logicalOption,
                                                std::optional<QString> failureMessage) const;

@@ -447,6 +447,13 @@ void TSQLObjectColumn::AssignNode(const TastNodeBase &source)
     }
 }
 
+void TSQLObjectColumn::SetOwnSyntaxProvider(TnvBaseSyntaxProvider *provider)
+{
+    TSQLDatabaseObject::SetOwnSyntaxProvider(provider);
+    if (FRemovedPrefix)
+        FRemovedPrefix->SetSyntaxProvider(provider);
+}
+
 void TSQLObjectColumn::GetReferencedColumns(TastNodeRefList &list)
 {
     if (!list.contains(this))

@@ -171,6 +171,9 @@ public:
 
 protected:
     void AssignNode(const TastNodeBase &source) override;
+    // The removed prefix is no registered child, so the walk does not reach
+    // it: it follows the column's provider here.
+    void SetOwnSyntaxProvider(TnvBaseSyntaxProvider *provider) override;
 
 private:
     void BindUnqualified(const TastNodeRefList &fromSources);

@@ -1,5 +1,7 @@
 #include "sqlmodel/sql/SQLExpressions.h"
 #include "classlib/Assert.h"
+#include "sqlmodel/ModelMessages.h"
+#include "sqlmodel/QueryBuilderError.h"
 #include "sqlmodel/sql/SQLStatements.h"
 #include "sqlmodel/providers/SyntaxProvider.h"
 
@@ -682,8 +684,11 @@ void TSQLExpressionOperatorBinary::GetASTFields(TastFieldsList &list)
 
 bool TSQLExpressionOperatorBinary::IsLogical() const
 {
+    // The comparison operators are the dialect's: a tree whose provider
+    // went cannot tell.
     TnvBaseSyntaxProvider *provider = SyntaxProvider();
-    Assert(provider != nullptr, "nvAST", "IsLogical of an operator without a syntax provider");
+    if (!provider)
+        throw EnvQueryBuilderError(nvQBMessage(nvQBNoSyntaxProvider));
     TWideStringList operators;
     provider->GetComparisonOperators(&operators);
     // The operator lists hold 8-bit texts: compare the operator as one.

@@ -1,4 +1,5 @@
 #include "BuilderTestSupport.h"
+#include "common/ErrorMessage.h"
 #include "builder/model/MenuItemData.h"
 #include "classlib/Exceptions.h"
 #include "builder/model/Query.h"
@@ -150,12 +151,16 @@ void BuilderTest::SetUp()
     qb = Create<TTestQueryBuilder>();
     qb->SetControlFactory(&factory);
     qb->SetSyntaxProvider(p);
-    TnvMetadataContainer *container = qb->MetadataContainer();
+    AddTestTables(qb->MetadataContainer());
+}
+
+void AddTestTables(TnvMetadataContainer *container)
+{
     container->SetWorkOffline(true);
     auto table = [&](const char *name, std::initializer_list<const char *> fields) {
         TnvMetadataObject *object = container->AddTable(QString(), QString::fromLatin1(name));
         for (const char *field : fields) {
-            TOwned<TSQLQualifiedName> fieldName = Create<TSQLQualifiedName>(p);
+            TOwned<TSQLQualifiedName> fieldName = Create<TSQLQualifiedName>(container->SyntaxProvider());
             fieldName->AddName(QString::fromLatin1(field), false);
             object->GetFields()->AddField(fieldName.get(), ftInteger, 0, true, false);
         }
@@ -217,14 +222,6 @@ void BuilderTest::Click(TnvMenuItemData *menu, const QString &caption)
     qb->ClickMenuItem(item);
 }
 
-QString BuilderTest::ErrorOf(const std::function<void()> &operation)
-{
-    try {
-        operation();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QStringLiteral("no error");
-}
+QString BuilderTest::ErrorOf(const std::function<void()> &operation) { return ErrorMessageOf(operation); }
 
 } // namespace nvqb::test

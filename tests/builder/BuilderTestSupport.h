@@ -22,6 +22,7 @@ class TnvSubQuery;
 class TnvUnionGroup;
 class TnvUnionSubQuery;
 class TnvMenuItemData;
+class TnvMetadataContainer;
 } // namespace nvqb
 
 namespace nvqb::test {
@@ -110,6 +111,10 @@ private:
 
 // Registers a fake control for every control class the model asks for.
 void RegisterFakeControls(TnvControlFactory &factory, TControlLog &log);
+
+// Works the container offline and adds the tables a(id, x), b(id, a_id, y)
+// and c(id, b_id) with their fields, named under the container's provider.
+void AddTestTables(TnvMetadataContainer *container);
 
 // A query builder that counts its SQL-updated passes, records the steps of
 // each pass and lets the tab captions be changed.

@@ -48,15 +48,6 @@ protected:
         EXPECT_FALSE(sql.contains(QStringLiteral("()"))) << sql.toStdString();
         EXPECT_SQL(Load(sql), sql);
     }
-    QString ErrorOf(const std::function<void()> &operation)
-    {
-        try {
-            operation();
-        } catch (const Exception &e) {
-            return e.Message();
-        }
-        return QStringLiteral("no error");
-    }
 };
 
 TEST_F(UnionOperationsTest, ADialectWithoutUnionsRefusesASecondPart)

@@ -8,6 +8,7 @@
 #include "builder/model/SelectList.h"
 #include "builder/model/UnionSubQuery.h"
 #include "classlib/Exceptions.h"
+#include "common/ErrorMessage.h"
 #include "sqlmodel/metadata/MetadataContainer.h"
 #include "sqlmodel/metadata/MetadataFields.h"
 #include "sqlmodel/metadata/MetadataObjects.h"
@@ -151,15 +152,6 @@ protected:
             captions.append(QString(item->Enabled() ? "" : "!") + (item->IsDefault() ? "*" : "") + item->Caption());
         }
         return captions;
-    }
-    static QString ErrorOf(const std::function<void()> &operation)
-    {
-        try {
-            operation();
-        } catch (const Exception &error) {
-            return error.Message();
-        }
-        return QStringLiteral("no error");
     }
 };
 
@@ -345,8 +337,8 @@ TEST_F(AddingTest, FromExpressionsAndTheirErrors)
             << lines[1].toStdString();
     }
     EXPECT_SQL(SQL(), before);
-    EXPECT_SQL(ErrorOf([&] { Member()->AddObject(QStringLiteral("")); }), "Invalid object name");
-    EXPECT_SQL(ErrorOf([&] { Member()->AddStoredProc(QStringLiteral("")); }), "Invalid object name");
+    EXPECT_SQL(ErrorMessageOf([&] { Member()->AddObject(QStringLiteral("")); }), "Invalid object name");
+    EXPECT_SQL(ErrorMessageOf([&] { Member()->AddStoredProc(QStringLiteral("")); }), "Invalid object name");
     EXPECT_SQL(SQL(), before);
 }
 
@@ -500,7 +492,7 @@ TEST_F(AddingTest, LinksByFieldNameGoToOnOrWhereAsThePartJoins)
     EXPECT_EQ(Member()->FindLink(a, id.get(), b, aId.get()), link);
     EXPECT_EQ(Member()->FindLink(b, aId.get(), a, id.get()), nullptr);
 
-    EXPECT_SQL(ErrorOf([&] { Member()->AddLink(a, QString(), b, QStringLiteral("id")); }), "Invalid field name: ");
+    EXPECT_SQL(ErrorMessageOf([&] { Member()->AddLink(a, QString(), b, QStringLiteral("id")); }), "Invalid field name: ");
     EXPECT_EQ(Links().size(), 1);
 
     // Joins written in WHERE.
@@ -528,7 +520,7 @@ TEST_F(AddingTest, WithoutASyntaxProviderNothingIsAdded)
         [&] { Member()->AddFKLinksForObject(b); },
     };
     for (const auto &operation : operations)
-        EXPECT_SQL(ErrorOf(operation), "Syntax provider is not specified");
+        EXPECT_SQL(ErrorMessageOf(operation), "Syntax provider is not specified");
     EXPECT_EQ(From()->GetCount(), count);
     EXPECT_TRUE(Links().isEmpty());
 

@@ -1,5 +1,6 @@
 #include "classlib/Assert.h"
 #include "classlib/Component.h"
+#include "classlib/ComponentRef.h"
 #include "classlib/Method.h"
 
 #include <gtest/gtest.h>
@@ -143,4 +144,46 @@ TEST(Component, FreeNotificationClearsReferences)
     EXPECT_EQ(child->Owner(), b.get());
     EXPECT_EQ(a->ComponentCount(), 0);
     EXPECT_EQ(b->ComponentCount(), 1);
+}
+
+TEST(Component, AReferenceHeldOutsideComponentsReadsNilOnceTheComponentGoes)
+{
+    // Freed, deleted without Free, or with its owner: the reference reads
+    // nil and its holder hears of it once.
+    enum End { Free, Delete, Owner };
+    for (End end : {Free, Delete, Owner}) {
+        TOwned<TTestComponent> owner = Create<TTestComponent>(nullptr);
+        auto *component = new TTestComponent(end == Owner ? owner.get() : nullptr);
+        component->AfterConstruction();
+        TComponentRef<TTestComponent> ref;
+        int heard = 0;
+        ref.SetOnFreed([&] { ++heard; });
+        ref.reset(component);
+        EXPECT_EQ(ref.get(), component);
+        if (end == Free)
+            TObject::Free(component);
+        else if (end == Delete)
+            delete component;
+        else
+            owner.reset();
+        EXPECT_EQ(ref.get(), nullptr) << end;
+        EXPECT_FALSE(ref) << end;
+        EXPECT_EQ(heard, 1) << end;
+    }
+
+    // Dropping or moving the reference tells nothing; a reference that goes
+    // first leaves its last component nothing to tell.
+    TOwned<TTestComponent> a = Create<TTestComponent>(nullptr);
+    TOwned<TTestComponent> b = Create<TTestComponent>(nullptr);
+    int heard = 0;
+    {
+        TComponentRef<TTestComponent> ref;
+        ref.SetOnFreed([&] { ++heard; });
+        ref.reset(a.get());
+        ref.reset(b.get());
+        a.reset();
+        EXPECT_EQ(ref.get(), b.get());
+    }
+    b.reset();
+    EXPECT_EQ(heard, 0);
 }

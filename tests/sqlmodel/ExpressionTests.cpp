@@ -1,6 +1,7 @@
 // Expressions: predicates, CASE, CAST and types, aggregates, functions, and the
 // cosmetic printing of conditions with its new-line levels.
 #include "StatementTestSupport.h"
+#include "sqlmodel/QueryBuilderError.h"
 
 #include <gtest/gtest.h>
 
@@ -195,8 +196,15 @@ TEST_F(ExpressionTest, IsLogicalTellsConditionsFromValues)
     EXPECT_TRUE(Create<TSQLExpressionExists>(p)->IsLogical());
     EXPECT_FALSE(Create<TSQLExpressionBetween>(p)->IsLogical());
     EXPECT_FALSE(Create<TSQLExpressionBrackets>(p, Eq(p, "a", "b"))->IsLogical());
+    // The comparison operators are the dialect's: a tree whose provider
+    // went names what is missing.
     auto noProvider = Create<TSQLExpressionOperatorBinary>(nullptr, "=");
-    EXPECT_THROW(noProvider->IsLogical(), EAssertionFailed);
+    try {
+        noProvider->IsLogical();
+        ADD_FAILURE() << "no error";
+    } catch (const EnvQueryBuilderError &e) {
+        EXPECT_SQL(e.Message(), "Syntax provider is not specified");
+    }
 }
 
 // a = 1 Or (b = 2 And c = 3) as a WHERE under each new-line rule.

@@ -6,7 +6,9 @@
 #include "sqlmodel/QueryBuilderError.h"
 #include "sqlmodel/sql/SQLFromClause.h"
 #include "StatementTestSupport.h"
+#include "common/ErrorMessage.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace nvqb::test {
@@ -250,6 +252,60 @@ TEST_F(MetadataContainerTest, FromObjectsBindThroughTheEntriesAndNeverDangle)
     c->Clear();
     EXPECT_EQ(source->MetadataObject(), nullptr);
     SetMetadataEntries(nullptr);
+}
+
+
+// ---------------------------------------------------------------------------
+// Providers the container refers to, freed first: a stand-alone container
+// drops them as the query builder does, and names the one a load needs.
+
+TEST(MetadataContainerProviders, AProviderThatGoesIsDroppedAndNamedByTheNextLoad)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("metadata.xml"));
+    // Deleted without Free (as a provider whose scope ends), or freed.
+    for (bool free : {false, true}) {
+        auto end = [free](TComponent *component) {
+            if (free)
+                TObject::Free(component);
+            else
+                delete component;
+        };
+        auto *syntax = new TStrictTestProvider;
+        auto *metadata = new TTestMetadataProvider;
+        TOwned<TnvMetadataContainer> c = MakeContainer(syntax, metadata);
+        TnvMetadataObject *table = c->AddTable(QStringLiteral("dbo"), QStringLiteral("T"));
+        c->SaveToXMLFile(file);
+
+        end(metadata);
+        EXPECT_EQ(c->MetadataProvider(), nullptr);
+        EXPECT_SQL(ErrorMessageOf([&] { c->LoadMetadataByMask(QStringLiteral("%"), QStringLiteral("%"), QString()); }),
+                   "Metadata provider is not specified");
+
+        end(syntax);
+        EXPECT_EQ(c->SyntaxProvider(), nullptr);
+        EXPECT_EQ(table->SyntaxProvider(), nullptr);
+        EXPECT_EQ(c->FindObjectByFullName(QStringLiteral("dbo.T")), nullptr);
+        EXPECT_SQL(ErrorMessageOf([&] { c->LoadMetadataByMask(QStringLiteral("%"), QStringLiteral("%"), QStringLiteral("db")); }),
+                   "Syntax provider is not specified");
+        EXPECT_SQL(ErrorMessageOf([&] { c->LoadFromXMLFile(file); }), "no error");
+
+        // New providers take their place.
+        TStrictTestProvider other;
+        TTestMetadataProvider otherMetadata;
+        c->SetSyntaxProvider(&other);
+        c->SetMetadataProvider(&otherMetadata);
+        EXPECT_NE(c->FindObjectByFullName(QStringLiteral("dbo.T")), nullptr);
+        c.reset();
+    }
+
+    // The container first: the providers it referred to go later unharmed.
+    auto *syntax = new TStrictTestProvider;
+    auto *metadata = new TTestMetadataProvider;
+    TOwned<TnvMetadataContainer> c = MakeContainer(syntax, metadata);
+    c.reset();
+    delete metadata;
+    delete syntax;
 }
 
 } // namespace
