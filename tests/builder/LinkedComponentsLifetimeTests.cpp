@@ -102,10 +102,11 @@ void ExpectPrintedOrRefused(TnvQueryBuilderModel *qb, const QString &sql, const 
 {
     QString printed;
     const QString error = ErrorMessageOf([&] { printed = qb->SQL(); });
-    if (sql == CriteriaSQL)
+    if (sql == CriteriaSQL) {
         EXPECT_SQL(error, NoSyntaxProvider);
-    else if (error != NoSyntaxProvider)
+    } else if (error != NoSyntaxProvider) {
         EXPECT_SQL(printed, reference) << ToStd(error);
+    }
 }
 
 // The query builder a host embeds: the headless model or the widget.
@@ -189,8 +190,9 @@ TEST_P(LinkedLifetimeTest, AProviderThatGoesLeavesTheQueryWithoutADialectUntilAN
         // dialect to print has no result, and the component prints nothing.
         EXPECT_EQ(heard.size(), 1);
         EXPECT_SQL(text->SQL(), printed);
-        if (sql == CriteriaSQL)
+        if (sql == CriteriaSQL) {
             EXPECT_SQL(printed, "");
+        }
         EXPECT_SQL(ErrorMessageOf([&] { qb->SetSyncSQL(sql); }), NoSyntaxProvider);
 
         TnvSQL92SyntaxProvider next;
