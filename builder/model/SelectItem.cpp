@@ -872,6 +872,14 @@ bool TnvSelectItem::IsExpressionOnly()
     return FConditions.empty();
 }
 
+bool TnvSelectItem::IsUnprintedSubQueryRow() const
+{
+    if (ProxyCount() == 0 || FSelect || FSortType != stNone || FGroupByType == gtGroupBy)
+        return false;
+    return std::none_of(FConditions.begin(), FConditions.end(),
+                        [](const TOwned<TSQLExpressionItem> &condition) { return bool(condition); });
+}
+
 // ---------------------------------------------------------------------------
 // Output and sort
 
@@ -1262,6 +1270,7 @@ bool TnvSelectItem::NotifyFromSourceDestroying(TSQLFromSource *source)
     if (FExpression && UsesFromSource(FExpression.get(), source))
         return true;
     auto bracket = UpdateBracket(this);
+    bool emptied = false;
     for (int i = 0; i < ConditionsCount(); ++i) {
         TOwned<TSQLExpressionItem> &cell = FConditions[size_t(i)];
         if (!cell || !UsesFromSource(cell.get(), source))
@@ -1282,8 +1291,11 @@ bool TnvSelectItem::NotifyFromSourceDestroying(TSQLFromSource *source)
             }
         }
         SetASTCondition(i, nullptr);
+        emptied = true;
     }
-    return false;
+    // A sub-query the row stood for with criteria that went (the terms of an
+    // Or... beside it): the row goes whole, and the sub-query's page with it.
+    return emptied && IsUnprintedSubQueryRow();
 }
 
 bool TnvSelectItem::NotifyDatasourceDestroyingInternal(TnvDatasourceBase *datasource)

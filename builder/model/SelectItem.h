@@ -139,14 +139,21 @@ public:
     bool IsEqualExpression(const TSQLExpressionItem *expression) const;
     // No criteria.
     bool IsExpressionOnly();
+    // Whether the row holds a sub-query (a page of its own) and prints
+    // nowhere: not output, no criterion, neither grouped by nor sorted. An
+    // edit of the model that leaves a row so frees it, as a load of the
+    // printed text has no such row: its page would take edits the query
+    // never prints.
+    bool IsUnprintedSubQueryRow() const;
     // No alias.
     bool ExpressionOnly() const { return !FAlias; }
 
     // The row becomes the column FieldName of the FROM source, or its t.*
     // for nil; the row is output.
     void SetFieldExpression(TSQLFromSource *datasource, const TSQLQualifiedName *fieldName);
-    // True when the row uses the FROM source in its expression; criteria that
-    // use it are emptied.
+    // True when the row uses the FROM source in its expression, or holds a
+    // sub-query and prints nothing once the criteria that use the source
+    // are emptied.
     bool NotifyFromSourceDestroying(TSQLFromSource *source);
 
     // --- Result -------------------------------------------------------------

@@ -475,18 +475,14 @@ TnvSelectItem *TnvSelectList::FindOrAddSelectItem(const TSQLExpressionItem *expr
     return FindOrAddSelectItem(expression, kinds, kind, true);
 }
 
-TnvSelectItem *TnvSelectList::FindOrAddSelectItem(const TSQLExpressionItem *expression,
-                                                  TnvQueryBuilderGroupByTypes kinds, TnvQueryBuilderGroupByType kind,
-                                                  bool bind)
+TnvSelectItem *TnvSelectList::RowPrinting(const QString &text, TnvQueryBuilderGroupByTypes kinds,
+                                          const TnvSelectItem *other) const
 {
-    if (!expression)
-        return nullptr;
-    TnvSelectItem *found = nullptr;
     if (FRowIndex) {
-        const QString text = TnvSelectItem::NodeText(QueryBuilder(), expression);
+        TnvSelectItem *found = nullptr;
         qsizetype best = -1;
         for (TnvSelectItem *row : FRowIndex->value(text)) {
-            if (!kinds.Contains(row->GroupByType()))
+            if (row == other || !kinds.Contains(row->GroupByType()))
                 continue;
             const qsizetype index = FItems.indexOf(row);
             if (index >= 0 && (best < 0 || index < best)) {
@@ -494,37 +490,57 @@ TnvSelectItem *TnvSelectList::FindOrAddSelectItem(const TSQLExpressionItem *expr
                 found = row;
             }
         }
-    } else {
-        for (TnvSelectItem *row : std::as_const(FItems)) {
-            if (kinds.Contains(row->GroupByType()) && row->IsEqualExpression(expression)) {
-                found = row;
+        return found;
+    }
+    for (TnvSelectItem *row : FItems) {
+        const TSQLExpressionItem *expression = row->ExpressionItem();
+        if (row != other && expression && kinds.Contains(row->GroupByType()) && row->TextOf(expression) == text)
+            return row;
+    }
+    return nullptr;
+}
+
+TnvSelectItem *TnvSelectList::FindOrAddSelectItem(const TSQLExpressionItem *expression,
+                                                  TnvQueryBuilderGroupByTypes kinds, TnvQueryBuilderGroupByType kind,
+                                                  bool bind)
+{
+    if (!expression)
+        return nullptr;
+    TnvSelectItem *found = RowPrinting(TnvSelectItem::NodeText(QueryBuilder(), expression), kinds);
+    if (!found) {
+        TnvSelectItem *row = nullptr;
+        for (TnvSelectItem *candidate : std::as_const(FItems)) {
+            if (candidate->IsEmpty()) {
+                row = candidate;
                 break;
             }
         }
-    }
-    if (found) {
-        if (found->GroupByType() == gtExpression)
-            found->SetGroupByTypeInternal(kind);
-        RecordLoadOrder(found);
-        return found;
-    }
-    TnvSelectItem *row = nullptr;
-    for (TnvSelectItem *candidate : std::as_const(FItems)) {
-        if (candidate->IsEmpty()) {
-            row = candidate;
-            break;
+        if (!row)
+            row = AddEmptyRow();
+        row->LoadExpression(const_cast<TSQLExpressionItem *>(expression), bind);
+        // A sub-query prints through its model, in the order the model
+        // gives its parts, not always as the text was read: the expression
+        // may be another row's, as a load of the printed text would find.
+        // The row it was loaded into goes empty again, and the sub-query's
+        // second page with it.
+        if (row->ProxyCount() > 0)
+            found = RowPrinting(row->TextOf(row->ExpressionItem()), kinds, row);
+        if (found) {
+            row->Clear();
+        } else {
+            if (row->GroupByType() == gtExpression)
+                row->SetGroupByTypeInternal(kind);
+            else if (kind == gtWhere && (row->GroupByType() == gtAggregate || row->GroupByType() == gtAggregateStar))
+                row->SetGroupByTypeInternal(gtWhere);
+            IndexRow(row);
+            RecordLoadOrder(row);
+            return row;
         }
     }
-    if (!row)
-        row = AddEmptyRow();
-    row->LoadExpression(const_cast<TSQLExpressionItem *>(expression), bind);
-    if (row->GroupByType() == gtExpression)
-        row->SetGroupByTypeInternal(kind);
-    else if (kind == gtWhere && (row->GroupByType() == gtAggregate || row->GroupByType() == gtAggregateStar))
-        row->SetGroupByTypeInternal(gtWhere);
-    IndexRow(row);
-    RecordLoadOrder(row);
-    return row;
+    if (found->GroupByType() == gtExpression)
+        found->SetGroupByTypeInternal(kind);
+    RecordLoadOrder(found);
+    return found;
 }
 
 void TnvSelectList::RecordLoadOrder(TnvSelectItem *row)
@@ -677,10 +693,13 @@ void TnvSelectList::ReplaceWhereCriteria(TOwned<TSQLExpressionItem> condition)
     // The sub-queries of the cells go with them, and their copies in the
     // condition name their sources: the condition is read as its text.
     BindAsRead(condition.get());
+    QSet<const TnvSelectItem *> emptied;
     for (TnvSelectItem *row : std::as_const(FItems))
-        if (WhereGroupByTypes.Contains(row->GroupByType()))
+        if (WhereGroupByTypes.Contains(row->GroupByType()) && row->ConditionsCount() > 0) {
+            emptied.insert(row);
             while (row->ConditionsCount() > 0)
                 row->SetASTCondition(row->ConditionsCount() - 1, nullptr);
+        }
     NotifySQLUpdated();
     // The rows are arranged as loading the statement arranges them: the
     // output columns keep their order, and WHERE names its rows after them.
@@ -694,6 +713,13 @@ void TnvSelectList::ReplaceWhereCriteria(TOwned<TSQLExpressionItem> condition)
         condition = Downcast<TSQLExpressionItem>(conjunction->Extract(qsizetype(0)));
     if (condition)
         LoadConditionFromAST(std::move(condition), gtWhere);
+    // A row of a sub-query that the condition no longer tests on its own
+    // (merged into a term with others, or gone) prints nothing: it goes,
+    // and the sub-query's page with it. The condition's copy of the
+    // sub-query has a page of its own.
+    for (TnvSelectItem *row : QList<TnvSelectItem *>(FItems))
+        if (emptied.contains(row) && row->IsUnprintedSubQueryRow())
+            TObject::Free(row);
 }
 
 void TnvSelectList::LoadGroupByListFromAST(TOwned<TSQLGroupByList> list)

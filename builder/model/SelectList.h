@@ -161,6 +161,10 @@ private:
     void MoveInSortOrder(TnvSelectItem *row, qsizetype position);
     TnvSelectItem *FindOrAddSelectItem(const TSQLExpressionItem *expression, TnvQueryBuilderGroupByTypes kinds,
                                        TnvQueryBuilderGroupByType kind, bool bind);
+    // The row of a kind in Kinds, Other aside, that stands first in the
+    // list among those whose expression prints as Text; nil when none does.
+    TnvSelectItem *RowPrinting(const QString &text, TnvQueryBuilderGroupByTypes kinds,
+                               const TnvSelectItem *other = nullptr) const;
     // The output row whose alias the expression, in brackets or not, names;
     // nil when it names none.
     TnvSelectItem *OutputAliasRow(const TSQLExpressionItem *expression) const;

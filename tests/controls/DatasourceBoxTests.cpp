@@ -14,6 +14,7 @@
 
 #include <QDeadlineTimer>
 #include <QMenu>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -203,6 +204,34 @@ TEST_F(DatasourceBox, DeleteKeyOnASubQueryPageOfAJoinConditionReachesTheQuery)
     // And again on the other box, which takes the sub-query's column along.
     DeleteBox(Box(QStringLiteral("c")));
     EXPECT_SQL(SQL(), "Select a.id From a Inner Join b On a.id = b.a_id And b.y In (Select *)");
+    EXPECT_TRUE(errors.isEmpty()) << ToStd(errors);
+}
+
+// The dialect without ANSI joins merges the criteria of Or... columns with
+// the join into one term, whose sub-query the query prints: that is the one
+// tab of the sub-query, and the Delete key on its diagram reaches the query.
+TEST_F(DatasourceBox, DeleteKeyOnTheTabOfASubQueryThatASwitchOfDialectMergedReachesTheQuery)
+{
+    SetSQL(QStringLiteral("SELECT a.id FROM a INNER JOIN b ON a.x <= 30 WHERE b.y = 4 OR EXISTS (SELECT c.id FROM c "
+                          "INNER JOIN b b2 ON c.b_id = b2.id WHERE b2.y = b.y)"));
+    ASSERT_EQ(Pages()->count(), 2);
+    TUnionTestProvider whereJoins;
+    whereJoins.ANSIJoins = false;
+    qb->SetSyntaxProvider(&whereJoins);
+    Process();
+    EXPECT_SQL(SQL(), "Select a.id From a, b Where a.x <= 30 And (b.y = 4 Or Exists(Select c.id From c, b b2 Where "
+                      "c.b_id = b2.id And b2.y = b.y))");
+    EXPECT_EQ(Pages()->count(), 2);
+    QTabBar *tabs = Pages()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(Pages()->count() - 1).center());
+    Process();
+    EXPECT_NE(CurrentSubQuery(), qb->Query());
+    if (TnvQueryBuilderDataSourceControl *box = Box(QStringLiteral("b2 (b)")))
+        DeleteBox(box);
+    else
+        ADD_FAILURE() << "no box b2 on the sub-query's tab";
+    EXPECT_SQL(SQL(), "Select a.id From a, b Where a.x <= 30 And (b.y = 4 Or Exists(Select c.id From c))");
+    qb->SetSyntaxProvider(p);
     EXPECT_TRUE(errors.isEmpty()) << ToStd(errors);
 }
 

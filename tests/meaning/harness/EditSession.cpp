@@ -1233,6 +1233,22 @@ private:
 
     // --- Checks -----------------------------------------------------------------
 
+    // Why the pages are not those of the sub-queries the query prints; empty
+    // when they are. Each sub-query has one page, and each page shows what
+    // the query prints in its place: a page left to a grid row that prints
+    // nothing would take edits the query never sees.
+    QString PageNotPrinted(const QString &sql)
+    {
+        QStringList pages;
+        for (qsizetype i = 0; i < Builder()->GetSubQueriesCount(); ++i)
+            if (TnvSubQuery *subQuery = Builder()->GetSubQueries(i); subQuery != Builder()->Query())
+                pages.append(subQuery->GetResultSQL());
+        for (const QString &page : std::as_const(pages))
+            if (sql.count(u'(' + page + u')') < pages.count(page))
+                return QStringLiteral("a sub-query's page shows what the query does not print: ") + page;
+        return QString();
+    }
+
     void Fail(const TPlan &plan, const QString &why, const QString &after = QString())
     {
         TSessionStep step;
@@ -1268,6 +1284,8 @@ private:
         }
         if (!plan.Page.isEmpty() && !step.After.contains(u'(' + plan.Page + u')'))
             return fail(QStringLiteral("the query does not print what the sub-query's page shows: ") + plan.Page);
+        if (const QString unprinted = PageNotPrinted(step.After); !unprinted.isEmpty())
+            return fail(unprinted);
         try {
             TMeaningModel fresh(FMetadataXML);
             fresh.UseWhereJoins(FModel.IsWhereJoins());

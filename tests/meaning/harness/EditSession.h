@@ -8,7 +8,8 @@
 // without ANSI joins and back).
 //
 // After every step the printed SQL parses, loads into a fresh model and
-// prints the same, and runs on SQLite. Steps that must not change the rows
+// prints the same, and runs on SQLite; every sub-query's page shows a
+// sub-query that the SQL prints (none is left to a row that prints nothing). Steps that must not change the rows
 // (enclosing one part in brackets, renaming an alias, switching the dialect
 // when no outer join is in the query, a move forward and back) give the
 // rows of the step before. Steps with an oracle give the rows of a statement
