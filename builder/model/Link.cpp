@@ -719,14 +719,15 @@ void TnvLink::SetJoinKindClass(TastNodeClass kindClass)
 bool TnvLink::DropTermsReferring(const TnvDatasourceBase *datasource)
 {
     const TSQLFromSource *node = datasource ? datasource->DatasourceAST() : nullptr;
-    auto refers = [datasource, node](TSQLExpressionItem *term) {
+    auto refers = [this, datasource, node](TSQLExpressionItem *term) {
         TastNodeRefList sources;
         term->GetReferencedDatasourcesRecursive(sources);
         for (const TastNodeBase *source : std::as_const(sources))
             if (DatasourceOfFromSource(source) == datasource)
                 return true;
-        // A sub-query that names it takes the term along.
-        return UsesFromSource(term, node);
+        // A sub-query that names it takes the term along, and so do names
+        // that SQL reads as its columns though they are not known.
+        return node && ReadsFromSource(term, node, this);
     };
     // The terms, through brackets and nested ANDs, as a join condition is
     // taken apart.
@@ -760,8 +761,8 @@ bool TnvLink::NotifyDatasourceDestroyingInternal(TnvDatasourceBase *datasource)
     // The link is part of its owner's ON condition and goes with it.
     if (FOwnerDatasource.RefersTo(datasource))
         return true;
-    if (FReferencedDatasources.RefersTo(datasource) ||
-        UsesFromSource(FLinkExpression.get(), datasource ? datasource->DatasourceAST() : nullptr)) {
+    TSQLFromSource *node = datasource ? datasource->DatasourceAST() : nullptr;
+    if (FReferencedDatasources.RefersTo(datasource) || (node && ReadsFromSource(FLinkExpression.get(), node, this))) {
         // Of an AND only the terms that refer to the data source go.
         if (!DropTermsReferring(datasource))
             return true;

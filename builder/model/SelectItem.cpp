@@ -249,13 +249,16 @@ TOwned<TSQLExpressionItem> TnvSelectItem::FindFieldColumn(const QString &text) c
     part->FromGroup()->GetFromSources(sources);
     if (sources.size() < 2)
         return nullptr;
-    // The part's own source that SQL reads the name as; none when another
-    // of its sources may hold the name too.
+    // The part's own source that SQL reads the name as and that lists it;
+    // none when another of its sources may hold the name too. A word typed
+    // where no source lists it is no column, even where only a source whose
+    // columns are not known may hold it.
     auto column = Create<TSQLObjectColumn>(provider);
     column->AddName(text);
     const TnvQueryBuilderModel *qb = QueryBuilder();
     column->PrepareAndFixup(withItems, sources, qb ? qb->MetadataContainer() : nullptr);
-    if (!column->Datasource())
+    const TSQLFromSource *source = column->Datasource();
+    if (!source || !source->FieldsList() || provider->FindFieldInFieldsList(column.get(), source->FieldsList()) < 0)
         return nullptr;
     auto expression = Create<TSQLExpressionColumn>(provider);
     expression->Column.reset(std::move(column));
@@ -1266,21 +1269,24 @@ bool TnvSelectItem::NotifyFromSourceDestroying(TSQLFromSource *source)
     if (DatasourceNode() == source)
         return true;
     // A sub-query that names the source (IN, EXISTS, a comparison with its
-    // value) means something else without it: what holds it goes whole.
-    if (FExpression && UsesFromSource(FExpression.get(), source))
+    // value) means something else without it: what holds it goes whole. So
+    // do names that SQL reads as the source's columns though its columns
+    // are not known.
+    auto reads = [&](TastNodeBase *node) { return ReadsFromSource(node, source, this); };
+    if (FExpression && reads(FExpression.get()))
         return true;
     auto bracket = UpdateBracket(this);
     bool emptied = false;
     for (int i = 0; i < ConditionsCount(); ++i) {
         TOwned<TSQLExpressionItem> &cell = FConditions[size_t(i)];
-        if (!cell || !UsesFromSource(cell.get(), source))
+        if (!cell || !reads(cell.get()))
             continue;
         // Of an AND only the terms that use the source go: the others (a
         // criterion typed beside it, or an ON condition handed on to WHERE)
         // still filter the rows.
         if (auto *conjunction = As<TSQLExpressionAnd>(cell.get())) {
             for (qsizetype k = conjunction->GetCount() - 1; k >= 0; --k)
-                if (UsesFromSource(conjunction->GetItems(k), source))
+                if (reads(conjunction->GetItems(k)))
                     conjunction->Extract(k);
             if (conjunction->GetCount() > 0) {
                 // An AND of one term prints as the term, and loads so.

@@ -772,8 +772,12 @@ void TnvSelectList::LoadOrderByListFromAST(const TSQLOrderByClause *clause)
             }
         }
         if (!row || !row->IsCanSort()) {
-            // A position no output row answers to is kept as written.
-            row = FindOrAddSelectItem(key, TnvQueryBuilderGroupByTypes::All(), gtExpression, true);
+            // A position no output row answers to is kept as written. Any
+            // other key is read in the part, as its rows are: the row of a
+            // column the part outputs is then found by the same text.
+            TOwned<TSQLExpressionItem> read = key->Clone();
+            BindAsRead(read.get());
+            row = FindOrAddSelectItem(read.get(), TnvQueryBuilderGroupByTypes::All(), gtExpression, false);
             if (name != TnvSelectItem::obnPosition)
                 name = TnvSelectItem::obnExpression;
         }

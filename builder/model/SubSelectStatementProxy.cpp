@@ -1,7 +1,10 @@
 #include "builder/model/SubSelectStatementProxy.h"
 #include "builder/model/QueryBuilderControlOwner.h"
+#include "builder/model/QueryBuilderModel.h"
 #include "builder/model/SubQuery.h"
 #include "classlib/Assert.h"
+#include "sqlmodel/sql/QueryBinding.h"
+#include "sqlmodel/sql/SQLFromClause.h"
 
 namespace nvqb {
 
@@ -101,6 +104,45 @@ bool VisitSourcesNamed(TastNodeBase *node, const std::function<bool(TastNodeBase
 bool UsesFromSource(TastNodeBase *node, const TastNodeBase *source)
 {
     return source && VisitSourcesNamed(node, [source](TastNodeBase *named) { return named == source; });
+}
+
+bool ReadsFromSource(TastNodeBase *node, const TSQLFromSource *source, TnvQueryBuilderControlOwner *owner)
+{
+    if (UsesFromSource(node, source))
+        return true;
+    // A source whose columns are known holds only the names it lists, which
+    // bind to it where it is the only one that may hold them.
+    if (!node || !source || !owner || source->ColumnsKnown())
+        return false;
+    TastNodeRefList withItems, fromSources;
+    owner->GatherPrepareAndFixupContext(withItems, fromSources, true);
+    TnvQueryBuilderModel *qb = owner->QueryBuilder();
+    TnvMetadataContainer *container = qb ? qb->MetadataContainer() : nullptr;
+    // Copies of the names left unbound, and of the sub-queries, bound as if
+    // the source listed every name it may hold.
+    const TastSourceAssumed assumed(source);
+    TastNodesList nodes;
+    nodes.append(node);
+    node->GetMyChildrenRecursive(nodes);
+    for (TastNodeBase *child : std::as_const(nodes)) {
+        if (const auto *column = As<TSQLObjectColumn>(child)) {
+            if (column->Datasource() || column->GetCount() != 1)
+                continue;
+            TOwned<TSQLObjectColumn> copy = column->Clone();
+            copy->PrepareAndFixup(withItems, fromSources, container);
+            if (copy->Datasource() == source)
+                return true;
+        } else if (const auto *proxy = As<TnvSubSelectStatementProxy>(child); proxy && proxy->SubQuery()) {
+            TOwned<TSQLSubSelectStatement> tree = proxy->GetASTTree();
+            tree->SetSyntaxProvider(owner->SyntaxProvider());
+            tree->RestoreColumnPrefixRecursive();
+            TastNodeRefList visibleWithItems = withItems, visibleSources = fromSources;
+            tree->PrepareAndFixupRecursive(visibleWithItems, visibleSources, container);
+            if (UsesFromSource(tree.get(), source))
+                return true;
+        }
+    }
+    return false;
 }
 
 void TnvSubSelectStatementProxy::DestroyOwned()

@@ -86,4 +86,12 @@ bool VisitSourcesNamed(TastNodeBase *node, const std::function<bool(TastNodeBase
 // any depth), whose meaning goes with the source.
 bool UsesFromSource(TastNodeBase *node, const TastNodeBase *source);
 
+// Whether SQL reads a column of the FROM source in the tree, which Owner
+// holds: the tree uses it (UsesFromSource), or names without prefix, in the
+// tree or in a sub-query in it at any depth, a column that only the source
+// may hold in the innermost block that may hold it (its columns not known),
+// which SQL reads as the source's where the source has it. Such names go
+// with the source as the names of its known columns do.
+bool ReadsFromSource(TastNodeBase *node, const TSQLFromSource *source, TnvQueryBuilderControlOwner *owner);
+
 } // namespace nvqb

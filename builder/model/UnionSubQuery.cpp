@@ -5,6 +5,7 @@
 #include "builder/model/MenuItemData.h"
 #include "builder/model/QueryBuilderModel.h"
 #include "builder/model/ScopeExit.h"
+#include "builder/model/SelectItem.h"
 #include "builder/model/SelectList.h"
 #include "builder/model/SubQuery.h"
 #include "classlib/Assert.h"
@@ -95,7 +96,14 @@ void TnvUnionSubQuery::LoadFromAST(TOwned<TSQLSubQueryExpression> node)
     TnvQueryBase::LoadFromAST(std::move(node));
     TSQLSubQuerySelectExpression *select = SelectNode();
     auto bracket = UpdateBracket(this);
-    FSelectList->LoadSelectListFromAST(select->SelectItems.release());
+    // The sub-queries of the select list are read before the FROM clause:
+    // what they name of its sources binds once it is read.
+    {
+        if (select->FromClause)
+            FUnreadSources = Create<TSQLFromObject>(SyntaxProvider());
+        TnvScopeExit read([this] { FUnreadSources.reset(); });
+        FSelectList->LoadSelectListFromAST(select->SelectItems.release());
+    }
     TOwned<TSQLExpressionItem> where = select->WhereClause.release();
     if (select->FromClause) {
         const bool joinKinds = FFromGroup->LoadFromAST(select->FromClause.release());
@@ -158,8 +166,15 @@ void TnvUnionSubQuery::GatherPrepareAndFixupContext(TastNodeRefList &withItems, 
     // name ends where theirs start.
     TastNodeRefList sources;
     OpenBindingBlock(sources);
-    if (addDatasources && FFromGroup)
-        FFromGroup->GetFromSources(sources);
+    if (addDatasources) {
+        for (qsizetype i = 0; i < FSelectList->Count(); ++i)
+            if (TnvSelectItem *row = FSelectList->Items(i); row->Select())
+                AddBindingOutputName(sources, row->AliasNode());
+        if (FUnreadSources)
+            sources.append(FUnreadSources.get());
+        if (FFromGroup)
+            FFromGroup->GetFromSources(sources);
+    }
     fromSources = sources + fromSources;
     TnvQueryBase::GatherPrepareAndFixupContext(withItems, fromSources, true);
 }

@@ -168,8 +168,10 @@ public:
     void AddObjectEvent(TObject *sender);
     void AddDerivedTableEvent(TObject *sender);
 
-    // The block's FROM sources join the visible sources when asked for them;
-    // outer blocks always add theirs.
+    // The block's FROM sources join the visible sources when asked for them,
+    // with the aliases of its output columns; outer blocks always add
+    // theirs. While the select list is read before the FROM clause, a stand-in
+    // for the sources not read yet may hold any name.
     void GatherPrepareAndFixupContext(TastNodeRefList &withItems, TastNodeRefList &fromSources,
                                       bool addDatasources) override;
 
@@ -206,6 +208,10 @@ private:
     TnvSelectList *FSelectList = nullptr;
     TnvDatasourceGroup *FFromGroup = nullptr;
     bool FANSIJoins = true;
+    // The sources a load has not read yet (a FROM object without name or
+    // alias, whose columns are not known): a name of a sub-query in the
+    // select list neither binds to them nor past them until they are read.
+    TOwned<TSQLFromSource> FUnreadSources;
 };
 
 } // namespace nvqb

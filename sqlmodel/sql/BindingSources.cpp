@@ -3,6 +3,7 @@
 #include "sqlmodel/sql/NameFoldKeys.h"
 #include "sqlmodel/sql/QualifiedName.h"
 #include "sqlmodel/sql/SQLFromClause.h"
+#include "sqlmodel/sql/SQLSelectItems.h"
 
 #include <algorithm>
 #include <cstring>
@@ -147,6 +148,17 @@ void TSQLBindingSources::Append(const TastNodeBase *node)
         FEntries.push_back(std::move(entry));
         return;
     }
+    if (const auto *output = As<TSQLAliasExpression>(node)) {
+        entry.Output = true;
+        entry.OutputKeyed = output->Identifier && OnePartNameFoldKey(output->Identifier->Text(), entry.OutputKey);
+        if (entry.OutputKeyed)
+            FByOutputName[entry.OutputKey].push_back(position);
+        else
+            FOutputUnkeyed.push_back(position);
+        FNodes.push_back(node);
+        FEntries.push_back(std::move(entry));
+        return;
+    }
     if (const auto *source = As<TSQLFromSource>(node)) {
         // A source is asked for a column's leftmost part through its alias,
         // or through its object name when it has none.
@@ -173,8 +185,14 @@ void TSQLBindingSources::Append(const TastNodeBase *node)
 void TSQLBindingSources::Pop()
 {
     const qsizetype position = qsizetype(FNodes.size()) - 1;
-    if (FEntries.back().Opens) {
-        EraseSorted(FOpenings, position);
+    if (FEntries.back().Opens || FEntries.back().Output) {
+        const TEntry &entry = FEntries.back();
+        if (entry.Opens)
+            EraseSorted(FOpenings, position);
+        else if (entry.OutputKeyed)
+            EraseFiled(FByOutputName, entry.OutputKey, position);
+        else
+            EraseSorted(FOutputUnkeyed, position);
         FNodes.pop_back();
         FEntries.pop_back();
         return;
@@ -244,7 +262,7 @@ void TSQLBindingSources::UnfileFields(qsizetype position)
 qsizetype TSQLBindingSources::VisitMerged(const std::vector<qsizetype> *const *lists, size_t count,
                                           const std::function<bool(qsizetype)> &visit)
 {
-    constexpr size_t MaxMerged = 4;
+    constexpr size_t MaxMerged = 6;
     size_t left[MaxMerged];
     for (size_t i = 0; i < count; ++i)
         left[i] = lists[i]->size();
@@ -289,7 +307,8 @@ qsizetype TSQLBindingSources::LastTaking(const size_t *leftmostKey, size_t nameK
 
 void TSQLBindingSources::VisitMayHold(size_t nameKey, const std::function<bool(qsizetype)> &visit) const
 {
-    const std::vector<qsizetype> *lists[] = {&Filed(FByField, nameKey), &FFieldUnkeyed, &FUnknown, &FOpenings};
+    const std::vector<qsizetype> *lists[] = {&Filed(FByField, nameKey), &FFieldUnkeyed,        &FUnknown,
+                                             &FOpenings, &Filed(FByOutputName, nameKey), &FOutputUnkeyed};
     VisitMerged(lists, std::size(lists), visit);
 }
 

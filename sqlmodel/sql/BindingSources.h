@@ -11,8 +11,9 @@
 // The column then tests only those, from the last down, through the syntax
 // provider as before, so the source it binds to is the same. A column
 // without prefix asks for the sources that may hold its name: those
-// offering a field of it, those whose columns are not all known, and the
-// entries that open a block (OpenBindingBlock), where its search may end.
+// offering a field of it, those whose columns are not all known, the
+// entries that open a block (OpenBindingBlock), where its search may end,
+// and the output names of the blocks (AddBindingOutputName) that spell it.
 //
 // An index lives until the outermost binding walk of its thread ends. It
 // follows its list as the walk appends sources and cuts them back, and the
@@ -48,9 +49,9 @@ public:
     qsizetype LastTaking(const size_t *leftmostKey, size_t nameKey,
                          const std::function<bool(qsizetype)> &take) const;
     // The positions of the sources that may hold a name filed under NameKey
-    // (among their fields, or any name: their columns are not all known)
-    // and of the entries that open a block, from the last down, until Visit
-    // returns true.
+    // (among their fields, or any name: their columns are not all known),
+    // of the output names filed under it and of the entries that open a
+    // block, from the last down, until Visit returns true.
     void VisitMayHold(size_t nameKey, const std::function<bool(qsizetype)> &visit) const;
 
 private:
@@ -67,6 +68,11 @@ private:
         bool Unknown = false;
         // The entry opens a block.
         bool Opens = false;
+        // The entry is an output name of its block, filed under its key
+        // unless it has none.
+        bool Output = false;
+        bool OutputKeyed = false;
+        size_t OutputKey = 0;
     };
 
     // The positions of the ascending lists merged from their ends, each
@@ -91,6 +97,8 @@ private:
     std::vector<qsizetype> FFieldUnkeyed;
     std::vector<qsizetype> FUnknown;
     std::vector<qsizetype> FOpenings;
+    QHash<size_t, std::vector<qsizetype>> FByOutputName;
+    std::vector<qsizetype> FOutputUnkeyed;
 };
 
 } // namespace nvqb

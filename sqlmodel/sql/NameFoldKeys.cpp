@@ -19,15 +19,24 @@ bool TextFoldKey(const QString &text, size_t &key)
     return true;
 }
 
+namespace {
+bool PartsFoldKey(const QString &own, qsizetype count, size_t &key)
+{
+    size_t ownKey;
+    if (!TextFoldKey(own, ownKey))
+        return false;
+    key = ownKey ^ (size_t(count) * size_t(0x9E3779B97F4A7C15ull));
+    return true;
+}
+} // namespace
+
 bool NameFoldKey(const TSQLQualifiedName *name, size_t &key)
 {
     if (IsQualifiedNameEmpty(name) || !name->GetItems(0))
         return false;
-    size_t own;
-    if (!TextFoldKey(name->GetItems(0)->Text(), own))
-        return false;
-    key = own ^ (size_t(name->GetCount()) * size_t(0x9E3779B97F4A7C15ull));
-    return true;
+    return PartsFoldKey(name->GetItems(0)->Text(), name->GetCount(), key);
 }
+
+bool OnePartNameFoldKey(const QString &text, size_t &key) { return PartsFoldKey(text, 1, key); }
 
 } // namespace nvqb

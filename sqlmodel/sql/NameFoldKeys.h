@@ -22,6 +22,8 @@ bool TextFoldKey(const QString &text, size_t &key);
 // The key of the name's part count and own part; false for an empty name or
 // an own part that is not all ASCII.
 bool NameFoldKey(const TSQLQualifiedName *name, size_t &key);
+// The key a name of one part, the text, has.
+bool OnePartNameFoldKey(const QString &text, size_t &key);
 
 // The positions of a list's entries filed by key, and those of the entries
 // without a key; positions are added in ascending order.

@@ -17,6 +17,30 @@ namespace nvqb {
 
 void OpenBindingBlock(TastNodeRefList &fromSources) { fromSources.append(nullptr); }
 
+void AddBindingOutputName(TastNodeRefList &fromSources, TSQLAliasExpression *alias)
+{
+    if (alias && alias->Identifier)
+        fromSources.append(alias);
+}
+
+void AddBindingOutputNames(TastNodeRefList &fromSources, const TSQLSelectItems *items)
+{
+    for (qsizetype i = 0; items && i < items->GetCount(); ++i)
+        if (auto *item = As<TSQLSelectItemExpression>(items->GetItems(i)))
+            AddBindingOutputName(fromSources, item->Alias.get());
+}
+
+namespace {
+constinit thread_local const TSQLFromSource *AssumedSource = nullptr;
+} // namespace
+
+TastSourceAssumed::TastSourceAssumed(const TSQLFromSource *source) : FPrevious(AssumedSource)
+{
+    AssumedSource = source;
+}
+
+TastSourceAssumed::~TastSourceAssumed() { AssumedSource = FPrevious; }
+
 qsizetype InnermostBlockStart(const TastNodeRefList &fromSources)
 {
     return fromSources.lastIndexOf(nullptr) + 1;
@@ -221,22 +245,49 @@ void TSQLObjectColumn::BindUnqualified(const TastNodeRefList &fromSources)
     // block one of whose sources may hold it. A source whose columns are not
     // all known (a table the metadata lacks, a derived table over one) may
     // hold any name. The name binds when exactly one source of that block
-    // may hold it and lists it; otherwise it stays as written, and the text
-    // leaves the choice to the database, which sees every column.
+    // may hold it and lists it. Where that one source does not list it and
+    // no source further out may hold the name, SQL can read it only as that
+    // source's column, or the statement names no column at all: it binds
+    // there too, which keeps its meaning when later edits bring in sources
+    // that have it. Not so for a name that spells an output column's alias
+    // of that block or a block around it: some dialects read a name that
+    // no source of a block has as the block's output column. Otherwise the
+    // name stays as written, and the text leaves the choice to the
+    // database, which sees every column.
+    const TnvBaseSyntaxProvider *provider = SyntaxProvider();
+    const auto *own = As<TastTokenIdentifier>(GetItems(0));
     qsizetype holder = -1;
     int holders = 0;
     bool listed = false;
+    // The search passed the opening of the holder's block; a source further
+    // out may hold the name; an output name of the blocks searched spells it.
+    bool blockEnded = false, outer = false, output = false;
     // True once the answer is settled.
     auto visit = [&](qsizetype i) {
         const TastNodeBase *node = fromSources[i];
-        if (!node)
-            return holders > 0;
+        if (!node) {
+            if (holders == 0 || blockEnded)
+                return false;
+            blockEnded = true;
+            // Only a single holder that does not list the name asks further out.
+            return holders > 1 || listed;
+        }
+        if (const auto *alias = As<TSQLAliasExpression>(node)) {
+            if (own && alias->Identifier &&
+                provider->CompareIdentifiers(own, alias->Identifier.get()) == 0)
+                output = true;
+            return false;
+        }
         const auto *source = As<TSQLFromSource>(node);
         if (!source)
             return false;
         const bool lists = FieldOfColumn(source, this) != nullptr;
         if (!lists && source->ColumnsKnown())
             return false;
+        if (blockEnded) {
+            outer = true;
+            return true;
+        }
         if (++holders > 1)
             return true;
         holder = i;
@@ -252,8 +303,17 @@ void TSQLObjectColumn::BindUnqualified(const TastNodeRefList &fromSources)
             if (visit(i))
                 break;
     }
-    if (holders == 1 && listed)
-        SetDatasource(static_cast<TSQLFromSource *>(fromSources[holder]));
+    if (holders != 1)
+        return;
+    auto *source = static_cast<TSQLFromSource *>(fromSources[holder]);
+    // A source with neither alias nor object name stands for sources not
+    // known yet (or gives no prefix to print): only what it lists binds.
+    const auto *object = As<TSQLFromObject>(source);
+    const bool named = (source->Alias && source->Alias->Identifier) ||
+                       (object && !IsQualifiedNameEmpty(object->ObjectName.get()));
+    const bool alone = !outer || source == AssumedSource;
+    if (listed || (named && alone && !output))
+        SetDatasource(source);
 }
 
 void TSQLObjectColumn::RestoreColumnPrefix()
@@ -289,6 +349,7 @@ bool TSQLSubQuerySelectExpression::EnterBinding(TastNodeRefList &withItems, Tast
 {
     TastScopeCut visibleSources(fromSources);
     OpenBindingBlock(fromSources);
+    AddBindingOutputNames(fromSources, SelectItems.get());
     if (FromClause)
         FromClause->PrepareAndFixupRecursive(withItems, fromSources, container);
     TastNodesList children;

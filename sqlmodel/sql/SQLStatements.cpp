@@ -395,9 +395,20 @@ bool TSQLSubSelectStatement::EnterBinding(TastNodeRefList &withItems, TastNodeRe
         WithClause->PrepareAndFixupRecursive(withItems, fromSources, container);
     TastNodesList children;
     GetMyChildren(children);
-    for (TastNodeBase *child : children)
-        if (child != WithClause.get())
+    for (TastNodeBase *child : children) {
+        if (child == WithClause.get())
+            continue;
+        if (child != OrderByClause.get()) {
             child->PrepareAndFixupRecursive(withItems, fromSources, container);
+            continue;
+        }
+        // A sort key may name an output column by its alias.
+        TastScopeCut outputNames(fromSources);
+        OpenBindingBlock(fromSources);
+        if (const TSQLSubQuerySelectExpression *first = FirstSelectBlock())
+            AddBindingOutputNames(fromSources, first->SelectItems.get());
+        child->PrepareAndFixupRecursive(withItems, fromSources, container);
+    }
     PrepareAndFixup(withItems, fromSources, container);
     return true;
 }

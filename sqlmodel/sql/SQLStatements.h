@@ -181,7 +181,8 @@ public:
 
 protected:
     void GetASTFields(TastFieldsList &list) override;
-    // Binds the WITH clause first, then the other children, then the
+    // Binds the WITH clause first, then the other children (the ORDER BY
+    // with the output names of the first select block), then the
     // statement; the WITH items stay visible only inside the statement.
     bool EnterBinding(TastNodeRefList &withItems, TastNodeRefList &fromSources,
                       TnvMetadataContainer *container) override;

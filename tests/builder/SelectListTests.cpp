@@ -87,41 +87,43 @@ protected:
 
 TEST_F(SelectListTest, WhereTermsGoIntoTheCriteriaOfTheirRowsAndOrOperandsIntoColumns)
 {
-    EXPECT_SQL(Load(QStringLiteral("SELECT * FROM t WHERE a = 1 AND b = 2")), "Select * From t Where a = 1 And b = 2");
-    EXPECT_SQL(Grid(), "-|a||||Where|= 1\n"
-                       "-|b||||Where|= 2\n"
+    EXPECT_SQL(Load(QStringLiteral("SELECT * FROM t WHERE a = 1 AND b = 2")),
+               "Select * From t Where t.a = 1 And t.b = 2");
+    EXPECT_SQL(Grid(), "-|t.a||||Where|= 1\n"
+                       "-|t.b||||Where|= 2\n"
                        "-|||||");
 
-    EXPECT_SQL(Load(QStringLiteral("SELECT * FROM t WHERE a = 1 OR a = 2")), "Select * From t Where a = 1 Or a = 2");
-    EXPECT_SQL(Grid(), "-|a||||Where|= 1|= 2\n"
+    EXPECT_SQL(Load(QStringLiteral("SELECT * FROM t WHERE a = 1 OR a = 2")),
+               "Select * From t Where t.a = 1 Or t.a = 2");
+    EXPECT_SQL(Grid(), "-|t.a||||Where|= 1|= 2\n"
                        "-|||||");
 
     // Each operand of an OR is a column; the terms of an AND in it share it.
     EXPECT_SQL(Load(QStringLiteral("SELECT a FROM t WHERE (a = 1 AND b = 2) OR c = 3")),
-               "Select a From t Where a = 1 And b = 2 Or c = 3");
-    EXPECT_SQL(Grid(), "x|a||||Where|= 1\n"
-                       "-|b||||Where|= 2\n"
-                       "-|c||||Where||= 3\n"
+               "Select t.a From t Where t.a = 1 And t.b = 2 Or t.c = 3");
+    EXPECT_SQL(Grid(), "x|t.a||||Where|= 1\n"
+                       "-|t.b||||Where|= 2\n"
+                       "-|t.c||||Where||= 3\n"
                        "-|||||");
 
     // Negations are pushed to the terms; nested ORs, also in brackets, give
     // one column per operand; an OR inside a term stays in its cell.
     EXPECT_SQL(Load(QStringLiteral("SELECT a FROM t WHERE NOT (a = 1 AND b > 2) OR (c = 3 OR (d = 4 OR d Is Null)) "
                                    "OR (e = 5 AND (f = 6 OR f = 7))")),
-               "Select a From t Where Not a = 1 Or Not b > 2 Or c = 3 Or d = 4 Or d Is Null Or e = 5 And "
-               "(f = 6 Or f = 7)");
-    EXPECT_SQL(Grid(), "x|a||||Where|Not = 1\n"
-                       "-|b||||Where||Not > 2\n"
-                       "-|c||||Where|||= 3\n"
-                       "-|d||||Where||||= 4|Is Null\n"
-                       "-|e||||Where||||||= 5\n"
-                       "-|f||||Where||||||" + Row(5)->GetCondition(5) + "\n"
+               "Select t.a From t Where Not t.a = 1 Or Not t.b > 2 Or t.c = 3 Or t.d = 4 Or t.d Is Null Or "
+               "t.e = 5 And (t.f = 6 Or t.f = 7)");
+    EXPECT_SQL(Grid(), "x|t.a||||Where|Not = 1\n"
+                       "-|t.b||||Where||Not > 2\n"
+                       "-|t.c||||Where|||= 3\n"
+                       "-|t.d||||Where||||= 4|Is Null\n"
+                       "-|t.e||||Where||||||= 5\n"
+                       "-|t.f||||Where||||||" + Row(5)->GetCondition(5) + "\n"
                        "-|||||");
     EXPECT_TRUE(Row(5)->GetASTCondition(5)->Is<TSQLExpressionBrackets>());
 
     // A single condition goes whole into one cell.
     EXPECT_SQL(Load(QStringLiteral("SELECT a FROM t WHERE (a BETWEEN 1 AND 5)")),
-               "Select a From t Where a Between 1 And 5");
+               "Select t.a From t Where t.a Between 1 And 5");
     EXPECT_SQL(Row(0)->GetCondition(0), "Between 1 And 5");
 
     // SELECT * loads no row; without output rows the list selects *.
@@ -132,32 +134,32 @@ TEST_F(SelectListTest, WhereTermsGoIntoTheCriteriaOfTheirRowsAndOrOperandsIntoCo
 
 TEST_F(SelectListTest, GroupByAndHavingRoundTripAndAnAggregateShowsItsArgumentAndName)
 {
-    const QString sql = QStringLiteral("Select a, Sum(x) From t Group By a Having Sum(x) > 5");
-    EXPECT_SQL(Load(sql), sql);
-    EXPECT_SQL(Grid(), "x|a||||Group By\n"
-                       "x|x||||Sum|> 5\n"
+    EXPECT_SQL(Load(QStringLiteral("Select a, Sum(x) From t Group By a Having Sum(x) > 5")),
+               "Select t.a, Sum(t.x) From t Group By t.a Having Sum(t.x) > 5");
+    EXPECT_SQL(Grid(), "x|t.a||||Group By\n"
+                       "x|t.x||||Sum|> 5\n"
                        "-|||||");
     EXPECT_EQ(Row(1)->GroupByType(), gtAggregate);
 
     // An edit of the expression keeps the aggregate, and the HAVING follows.
     Row(1)->SetExpression(QStringLiteral("y + 1"));
-    EXPECT_SQL(SQL(), "Select a, Sum(y + 1) From t Group By a Having Sum(y + 1) > 5");
+    EXPECT_SQL(SQL(), "Select t.a, Sum(t.y + 1) From t Group By t.a Having Sum(t.y + 1) > 5");
     EXPECT_SQL(Row(1)->GetGroupByTypeName(), "Sum");
 
     // Other aggregates, the distinct form and back to the plain expression.
     Row(1)->SetGroupByTypeName(QStringLiteral("Max Distinct"));
-    EXPECT_SQL(SQL(), "Select a, Max(Distinct y + 1) From t Group By a Having Max(Distinct y + 1) > 5");
+    EXPECT_SQL(SQL(), "Select t.a, Max(Distinct t.y + 1) From t Group By t.a Having Max(Distinct t.y + 1) > 5");
     EXPECT_SQL(Row(1)->GetGroupByTypeName(), "Max Distinct");
     Row(1)->SetGroupByTypeName(QStringLiteral("avg"));
-    EXPECT_SQL(SQL(), "Select a, Avg(y + 1) From t Group By a Having Avg(y + 1) > 5");
+    EXPECT_SQL(SQL(), "Select t.a, Avg(t.y + 1) From t Group By t.a Having Avg(t.y + 1) > 5");
     Row(1)->SetGroupByTypeName(QStringLiteral("Having"));
-    EXPECT_SQL(SQL(), "Select a, y + 1 From t Group By a Having y + 1 > 5");
-    EXPECT_SQL(Row(1)->GetExpression(), "y + 1");
+    EXPECT_SQL(SQL(), "Select t.a, t.y + 1 From t Group By t.a Having t.y + 1 > 5");
+    EXPECT_SQL(Row(1)->GetExpression(), "t.y + 1");
 
     // GROUP BY of a column not selected adds a grouped row that is not output.
-    EXPECT_SQL(Load(QStringLiteral("Select Count(*) From t Group By x")), "Select Count(*) From t Group By x");
+    EXPECT_SQL(Load(QStringLiteral("Select Count(*) From t Group By x")), "Select Count(*) From t Group By t.x");
     EXPECT_SQL(Grid(), "x|*||||Count\n"
-                       "-|x||||Group By\n"
+                       "-|t.x||||Group By\n"
                        "-|||||");
 }
 
@@ -180,11 +182,11 @@ TEST_F(SelectListTest, TheGroupByPickListsOfAColumnAndOfStar)
 
     // A * row turns into the star aggregate and back.
     Row(1)->SetGroupByTypeName(QStringLiteral("Count"));
-    EXPECT_SQL(SQL(), "Select a, Count(*) From t");
+    EXPECT_SQL(SQL(), "Select t.a, Count(*) From t");
     Row(1)->GetGroupByNames(names);
     EXPECT_SQL(names, QStringList({"Expression", "Count"}));
     Row(1)->SetGroupByTypeName(QStringLiteral("Expression"));
-    EXPECT_SQL(SQL(), "Select a, * From t");
+    EXPECT_SQL(SQL(), "Select t.a, * From t");
 }
 
 TEST_F(SelectListTest, TheFirstGroupedRowGroupsTheOtherGroupableRows)
@@ -193,13 +195,13 @@ TEST_F(SelectListTest, TheFirstGroupedRowGroupsTheOtherGroupableRows)
     List()->AddExpression(QStringLiteral("a > b"));
     Row(0)->SetGroupByTypeName(QStringLiteral("group by"));
     // A condition cannot be grouped and stays as it was.
-    EXPECT_SQL(Grid(), "x|a||||Group By\n"
-                       "x|b||||Group By|> 1\n"
-                       "x|c||||Group By\n"
-                       "-|a > b||||Expression\n"
+    EXPECT_SQL(Grid(), "x|t.a||||Group By\n"
+                       "x|t.b||||Group By|> 1\n"
+                       "x|t.c||||Group By\n"
+                       "-|t.a > t.b||||Expression\n"
                        "-|||||");
     // The row's criteria now filter the groups.
-    EXPECT_SQL(SQL(), "Select a, b, c From t Group By a, b, c Having b > 1");
+    EXPECT_SQL(SQL(), "Select t.a, t.b, t.c From t Group By t.a, t.b, t.c Having t.b > 1");
     // With a grouped row present, a further one changes only itself.
     Row(2)->SetGroupByTypeName(QStringLiteral("Expression"));
     Row(2)->SetGroupByTypeName(QStringLiteral("Having"));
@@ -208,17 +210,18 @@ TEST_F(SelectListTest, TheFirstGroupedRowGroupsTheOtherGroupableRows)
     // So does a grouped row beside an aggregate.
     Load(QStringLiteral("Select a, b, Sum(c) From t"));
     Row(0)->SetGroupByTypeName(QStringLiteral("Group By"));
-    EXPECT_SQL(SQL(), "Select a, b, Sum(c) From t Group By a");
+    EXPECT_SQL(SQL(), "Select t.a, t.b, Sum(t.c) From t Group By t.a");
 }
 
 TEST_F(SelectListTest, OrderByOfAColumnNotSelectedAddsASortedRow)
 {
-    EXPECT_SQL(Load(QStringLiteral("Select a From t Order By y Desc")), "Select a From t Order By y Desc");
-    EXPECT_SQL(Grid(), "x|a||||Expression\n"
-                       "-|y||Descending|1|Expression\n"
+    EXPECT_SQL(Load(QStringLiteral("Select a From t Order By y Desc")), "Select t.a From t Order By t.y Desc");
+    EXPECT_SQL(Grid(), "x|t.a||||Expression\n"
+                       "-|t.y||Descending|1|Expression\n"
                        "-|||||");
     // An ORDER BY of a selected column sorts its row.
-    EXPECT_SQL(Load(QStringLiteral("Select a, b From t Order By b, a Desc")), "Select a, b From t Order By b, a Desc");
+    EXPECT_SQL(Load(QStringLiteral("Select a, b From t Order By b, a Desc")),
+               "Select t.a, t.b From t Order By t.b, t.a Desc");
     EXPECT_SQL(Row(0)->GetSortOrderName(), "2");
     EXPECT_SQL(Row(1)->GetSortOrderName(), "1");
 }
@@ -228,13 +231,13 @@ TEST_F(SelectListTest, SortTypeAndSortOrderFromTheirTexts)
     Load(QStringLiteral("Select a, b, c, d From t Order By a, b, c"));
     // The place is capped to the sorted rows: "7" moves the row last, "0" first.
     Row(0)->SetSortOrderName(QStringLiteral("7"));
-    EXPECT_SQL(SQL(), "Select a, b, c, d From t Order By b, c, a");
+    EXPECT_SQL(SQL(), "Select t.a, t.b, t.c, t.d From t Order By t.b, t.c, t.a");
     EXPECT_SQL(Row(0)->GetSortOrderName(), "3");
     Row(0)->SetSortOrderName(QStringLiteral("0"));
-    EXPECT_SQL(SQL(), "Select a, b, c, d From t Order By a, b, c");
+    EXPECT_SQL(SQL(), "Select t.a, t.b, t.c, t.d From t Order By t.a, t.b, t.c");
     // An unsorted row given a place is sorted ascending there.
     Row(3)->SetSortOrderName(QStringLiteral("2"));
-    EXPECT_SQL(SQL(), "Select a, b, c, d From t Order By a, d, b, c");
+    EXPECT_SQL(SQL(), "Select t.a, t.b, t.c, t.d From t Order By t.a, t.d, t.b, t.c");
     // A sort type is the first whose name starts with the text.
     Row(3)->SetSortTypeName(QStringLiteral("d"));
     EXPECT_SQL(Row(3)->GetSortTypeName(), "Descending");
@@ -245,7 +248,7 @@ TEST_F(SelectListTest, SortTypeAndSortOrderFromTheirTexts)
     // An empty text unsorts, in either cell.
     Row(3)->SetSortOrderName(QString());
     Row(1)->SetSortTypeName(QStringLiteral("  "));
-    EXPECT_SQL(SQL(), "Select a, b, c, d From t Order By a, c");
+    EXPECT_SQL(SQL(), "Select t.a, t.b, t.c, t.d From t Order By t.a, t.c");
     EXPECT_SQL(Row(2)->GetSortOrderName(), "2");
     // A row that cannot be output cannot be sorted.
     Row(4)->SetExpression(QStringLiteral("a > 1"));
@@ -332,7 +335,7 @@ TEST_F(SelectListTest, WithoutASyntaxProviderExpressionsAreRefused)
     Load(QStringLiteral("Select a From t"));
     qb->SetSyntaxProvider(nullptr);
     EXPECT_SQL(ErrorOf([&] { Row(0)->SetExpression(QStringLiteral("b")); }), "Syntax provider is not specified");
-    EXPECT_SQL(Row(0)->GetExpression(), "a");
+    EXPECT_SQL(Row(0)->GetExpression(), "t.a");
 }
 
 // ---------------------------------------------------------------------------
@@ -345,7 +348,7 @@ TEST_F(SelectListTest, AnAliasTypedWithTheExpressionIsKeptOnTheEmptyRow)
     row->SetExpression(QStringLiteral("b As x"));
     EXPECT_SQL(row->GetAlias(), "x");
     row->SetSelect(true);
-    EXPECT_SQL(SQL(), "Select a, b As x From t");
+    EXPECT_SQL(SQL(), "Select t.a, t.b As x From t");
 }
 
 TEST_F(SelectListTest, TextsThatBecomeStringConstantsDoubleTheirQuotes)
@@ -358,7 +361,7 @@ TEST_F(SelectListTest, TextsThatBecomeStringConstantsDoubleTheirQuotes)
     Row(1)->SetExpression(QStringLiteral("it's"));
     Row(1)->SetSelect(true);
     const QString sql = SQL();
-    EXPECT_SQL(sql, "Select a, 'it''s' From t Where a = 'O''Brien' Or a Like 'O''Br%'");
+    EXPECT_SQL(sql, "Select t.a, 'it''s' From t Where t.a = 'O''Brien' Or t.a Like 'O''Br%'");
     EXPECT_TRUE(Parses(sql));
     EXPECT_SQL(Load(sql), sql);
 }
@@ -376,18 +379,18 @@ TEST_F(SelectListTest, TheRowMenuNeverMovesTheEmptyLastRow)
     // Called anyway, the handlers leave the empty row last.
     Row(1)->MoveDownEvent(nullptr);
     Row(2)->MoveUpEvent(nullptr);
-    EXPECT_SQL(SQL(), "Select a, b From t");
+    EXPECT_SQL(SQL(), "Select t.a, t.b From t");
     EXPECT_TRUE(Row(2)->IsEmpty());
 
     Click(Row(1)->GetPopupMenu(), QStringLiteral("Move Up"));
-    EXPECT_SQL(SQL(), "Select b, a From t");
+    EXPECT_SQL(SQL(), "Select t.b, t.a From t");
     Click(Row(0)->GetPopupMenu(), QStringLiteral("Insert Empty Item"));
-    EXPECT_SQL(Grid(), "-|||||\nx|b||||Expression\nx|a||||Expression\n-|||||");
+    EXPECT_SQL(Grid(), "-|||||\nx|t.b||||Expression\nx|t.a||||Expression\n-|||||");
     // An empty row inside the list moves like any other.
     Click(Row(0)->GetPopupMenu(), QStringLiteral("Move Down"));
     EXPECT_TRUE(Row(1)->IsEmpty());
     Click(Row(1)->GetPopupMenu(), QStringLiteral("Remove Item"));
-    EXPECT_SQL(Grid(), "x|b||||Expression\nx|a||||Expression\n-|||||");
+    EXPECT_SQL(Grid(), "x|t.b||||Expression\nx|t.a||||Expression\n-|||||");
 }
 
 TEST_F(SelectListTest, OnlyEntriesOfTheRowsOwnPickListChangeTheGrouping)
@@ -405,7 +408,7 @@ TEST_F(SelectListTest, OnlyEntriesOfTheRowsOwnPickListChangeTheGrouping)
     EXPECT_EQ(Row(1)->GroupByType(), gtExpression);
     // The entries themselves, in any case.
     Row(0)->SetGroupByTypeName(QStringLiteral("count distinct"));
-    EXPECT_SQL(SQL(), "Select Count(Distinct a), * From t");
+    EXPECT_SQL(SQL(), "Select Count(Distinct t.a), * From t");
 }
 
 TEST_F(SelectListTest, StarTypedUnderAnAggregateThatCannotTakeItStandsAlone)
@@ -419,8 +422,8 @@ TEST_F(SelectListTest, StarTypedUnderAnAggregateThatCannotTakeItStandsAlone)
     EXPECT_EQ(Row(1)->GroupByType(), gtAggregateStar);
     EXPECT_SQL(SQL(), "Select *, Count(*), Count(*) From t");
     Row(2)->SetExpression(QStringLiteral("z"));
-    EXPECT_SQL(SQL(), "Select *, Count(*), Count(z) From t");
-    EXPECT_SQL(Row(2)->GetExpression(), "z");
+    EXPECT_SQL(SQL(), "Select *, Count(*), Count(t.z) From t");
+    EXPECT_SQL(Row(2)->GetExpression(), "t.z");
     EXPECT_SQL(Row(2)->GetGroupByTypeName(), "Count");
 }
 
@@ -429,24 +432,24 @@ TEST_F(SelectListTest, ConditionsAddedToAnOrCellKeepTheirMeaning)
     Load(QStringLiteral("Select a, b From t"));
     Row(0)->SetCondition(0, QStringLiteral("= 1 Or = 2"));
     Row(0)->AddCondition(0, p->ParseLogicalExpression(QStringLiteral("a > 5"), true));
-    EXPECT_SQL(SQL(), "Select a, b From t Where (a = 1 Or a = 2) And a > 5");
+    EXPECT_SQL(SQL(), "Select t.a, t.b From t Where (t.a = 1 Or t.a = 2) And a > 5");
     // An OR cell beside another row's cell of the same column.
     Row(0)->SetCondition(0, QStringLiteral("= 1 Or = 2"));
     Row(1)->SetCondition(0, QStringLiteral("= 3"));
     const QString sql = SQL();
-    EXPECT_SQL(sql, "Select a, b From t Where (a = 1 Or a = 2) And b = 3");
+    EXPECT_SQL(sql, "Select t.a, t.b From t Where (t.a = 1 Or t.a = 2) And t.b = 3");
     EXPECT_SQL(Load(sql), sql);
 }
 
 TEST_F(SelectListTest, AColumnSortedTwiceIsSortedOnce)
 {
     EXPECT_SQL(Load(QStringLiteral("Select a, b From t Order By a, b Desc, a Desc")),
-               "Select a, b From t Order By a, b Desc");
+               "Select t.a, t.b From t Order By t.a, t.b Desc");
     EXPECT_EQ(List()->SortOrderCount(), 2);
     EXPECT_SQL(Row(0)->GetSortTypeName(), "Ascending");
     // Unsorting it leaves no trace of the second mention.
     Row(0)->SetSortTypeName(QString());
-    EXPECT_SQL(SQL(), "Select a, b From t Order By b Desc");
+    EXPECT_SQL(SQL(), "Select t.a, t.b From t Order By t.b Desc");
 }
 
 TEST_F(SelectListTest, OrderByTheAliasOfAnOutputColumnIsNotBoundToAFieldOfThatName)
@@ -765,11 +768,11 @@ TEST_F(SelectListTest, ExactlyOneEmptyRowStaysAtTheEnd)
     EXPECT_EQ(List()->Count(), 3);
     EXPECT_TRUE(Row(2)->IsEmpty());
     List()->InsertExpression(0, QStringLiteral("c"));
-    EXPECT_SQL(Grid(), "-|c||||Expression\nx|a||||Expression\n-|b||||Expression\n-|||||");
+    EXPECT_SQL(Grid(), "-|t.c||||Expression\nx|t.a||||Expression\n-|t.b||||Expression\n-|||||");
     // Emptied rows at the end go, down to one.
     Row(2)->SetExpression(QString());
     Row(1)->Clear();
-    EXPECT_SQL(Grid(), "-|c||||Expression\n-|||||");
+    EXPECT_SQL(Grid(), "-|t.c||||Expression\n-|||||");
     List()->Clear();
     EXPECT_EQ(List()->Count(), 1);
     EXPECT_SQL(SQL(), "Select * From t");
@@ -804,7 +807,7 @@ TEST_F(SelectListTest, TheGridIsRefilledAfterEachChangeAndIgnoresWritesMeanwhile
     EXPECT_EQ(log.Matching({QStringLiteral("FillList")}).size(), 1);
     EXPECT_FALSE(List()->IsFilling());
     grid->OnFillList = nullptr;
-    EXPECT_SQL(SQL(), "Select a, c From t");
+    EXPECT_SQL(SQL(), "Select t.a, t.c From t");
     // The grid's current row follows a row moved by its menu.
     grid->CurrentRow = 1;
     Click(Row(1)->GetPopupMenu(), QStringLiteral("Move Up"));
@@ -815,7 +818,7 @@ TEST_F(SelectListTest, TheGridIsRefilledAfterEachChangeAndIgnoresWritesMeanwhile
     grid->CurrentRow = 2;
     Click(Row(0)->GetPopupMenu(), QStringLiteral("Move Down"));
     EXPECT_EQ(grid->CurrentRow, 2);
-    EXPECT_SQL(SQL(), "Select c, a From t");
+    EXPECT_SQL(SQL(), "Select t.c, t.a From t");
 }
 
 TEST_F(SelectListTest, FieldsOfASourceAreAddedFoundAndRemoved)
@@ -1039,11 +1042,11 @@ TEST_F(SelectListTest, ARowChangedOnceRunsTheQueryBuildersUpdateOnce)
     Row(0)->SetCondition(0, QStringLiteral("> 2"));
     EXPECT_EQ(qb->SQLUpdatedCount, updates + 1);
     // The same text again changes nothing.
-    Row(1)->SetExpression(QStringLiteral("b"));
+    Row(1)->SetExpression(QStringLiteral("t.b"));
     Row(1)->SetAlias(QString());
     Row(1)->SetGroupByTypeName(QStringLiteral("expression"));
     EXPECT_EQ(qb->SQLUpdatedCount, updates + 1);
-    EXPECT_SQL(qb->SQLUpdatedTexts.last(), "Select a, b From t Where a > 2");
+    EXPECT_SQL(qb->SQLUpdatedTexts.last(), "Select t.a, t.b From t Where t.a > 2");
 }
 
 } // namespace

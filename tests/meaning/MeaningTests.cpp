@@ -315,7 +315,7 @@ TEST_F(MeaningTest, EditSessionsOverSubQueriesInJoinConditionsThatOnceDifferedKe
 // Derived tables whose bodies and sub-queries name columns without prefix,
 // with tables left out of the metadata (none, all, a part) statement by
 // statement and session by session: a name the model cannot place stays as
-// written.
+// written, one that only one source may hold binds there.
 TGeneratorOptions DerivedTablesWhateverTheMetadataLacks(bool subQueries = false)
 {
     TGeneratorOptions options;
@@ -344,6 +344,25 @@ TEST_F(MeaningTest, EditSessionsOverDerivedTablesThatOnceDifferedKeepTheirRows)
     for (const auto &[seed, index] : {std::pair<quint64, quint64>{101, 36}, {101, 103}, {4602, 350}}) {
         TMeaningRun run(Database(), seed);
         run.Options = DerivedTablesWhateverTheMetadataLacks();
+        run.Sessions(index, 1);
+        EXPECT_EQ(run.SessionCounts.Different, 0) << "seed " << seed << ", session " << index << "\n"
+                                                  << Std(run.Report(1));
+    }
+}
+
+// Sessions over derived tables and sub-queries edited on their own pages,
+// with tables left out of the metadata, that once differed: the source of a
+// sub-query whose columns were not known removed on its page left the names
+// SQL read as its columns behind, which then read as columns of the block
+// around (an aggregate's argument so aggregated the outer rows).
+TEST_F(MeaningTest, EditSessionsOverSubQueryPagesWhateverTheMetadataLacksThatOnceDifferedKeepTheirRows)
+{
+    TGeneratorOptions options = DerivedTablesWhateverTheMetadataLacks(true);
+    options.SubQueriesInJoins = true;
+    for (const auto &[seed, index] : {std::pair<quint64, quint64>{94601, 13}, {94601, 267}, {94601, 1272},
+                                      {94602, 342}}) {
+        TMeaningRun run(Database(), seed);
+        run.Options = options;
         run.Sessions(index, 1);
         EXPECT_EQ(run.SessionCounts.Different, 0) << "seed " << seed << ", session " << index << "\n"
                                                   << Std(run.Report(1));
@@ -527,6 +546,21 @@ TEST_F(MeaningTest, OnlyARefusalOfWhatAnEditMayLeaveEndsASessionQuietly)
                                  QStringLiteral("Select q.id From q Where q.id > Some(Select * From p)")));
     EXPECT_FALSE(EmptiesASubQuery(QStringLiteral("Select (Select * From p) As x From q"),
                                   QStringLiteral("Select (Select * From p) As x From q Where q.id = 1")));
+    // A name written without prefix that SQLite refuses after the step, as
+    // written or with the prefix of the one source the step left that may
+    // hold it: not where the step wrote it more often, nor where the prefixed
+    // name stood before.
+    const TQueryResult bare = Database().Run(QStringLiteral("SELECT p.id FROM p WHERE q_id > 1"));
+    const TQueryResult prefixed = Database().Run(QStringLiteral("SELECT p.id FROM p WHERE p.q_id > 1"));
+    ASSERT_FALSE(bare.Ok);
+    ASSERT_FALSE(prefixed.Ok);
+    const QString before = QStringLiteral("Select p.id From r, p Where q_id > 1");
+    EXPECT_TRUE(IsRefusalOfUnknownName(bare, before, QStringLiteral("Select p.id From p Where q_id > 1")));
+    EXPECT_TRUE(IsRefusalOfUnknownName(prefixed, before, QStringLiteral("Select p.id From p Where p.q_id > 1")));
+    EXPECT_FALSE(IsRefusalOfUnknownName(
+        prefixed, before, QStringLiteral("Select p.id From p Where p.q_id > 1 And p.q_id < 5")));
+    EXPECT_FALSE(IsRefusalOfUnknownName(prefixed, QStringLiteral("Select p.id From r, p Where p.q_id > 1"),
+                                        QStringLiteral("Select p.id From p Where p.q_id > 1")));
 }
 
 // --- The statements of the fault list -------------------------------------------

@@ -83,7 +83,14 @@ protected:
         ExpectRowsOf(*model, sql);
     }
 
-    // The union part of the first sub-query page whose FROM holds the table.
+    // Whether the data source goes by the name: its alias, else its table's.
+    static bool Named(TnvDatasource *source, const QString &name)
+    {
+        return source->GetAlias().isEmpty() ? source->GetDataSourceName() == name : source->GetAlias() == name;
+    }
+
+    // The union part of the first sub-query page whose FROM holds the table
+    // (or a source of that alias).
     static TnvUnionSubQuery *SubQueryPartWith(TMeaningModel &model, const QString &table)
     {
         TnvQueryBuilderModel *builder = model.Builder();
@@ -95,7 +102,7 @@ protected:
                 QList<TnvDatasource *> sources;
                 subQuery->UnionSubQueries(k)->FromGroup()->GetDatasources(sources);
                 for (TnvDatasource *source : std::as_const(sources))
-                    if (source->GetDataSourceName() == table)
+                    if (Named(source, table))
                         return subQuery->UnionSubQueries(k);
             }
         }
@@ -103,12 +110,16 @@ protected:
         return nullptr;
     }
 
-    static void RemoveSource(TMeaningModel &model, const QString &name)
+    // Removes the data source of the name from the part (the main query's
+    // first by default), as its box's menu does.
+    static void RemoveSource(TMeaningModel &model, const QString &name, TnvUnionSubQuery *part = nullptr)
     {
+        if (!part)
+            part = model.Builder()->Query()->UnionSubQueries(0);
         QList<TnvDatasource *> sources;
-        model.Builder()->Query()->UnionSubQueries(0)->FromGroup()->GetDatasources(sources);
+        part->FromGroup()->GetDatasources(sources);
         for (TnvDatasource *source : std::as_const(sources)) {
-            if (source->GetDataSourceName() != name)
+            if (!Named(source, name))
                 continue;
             TnvMenuItemData *item = source->GetPopupMenu()->Find(QStringLiteral("Remove"));
             ASSERT_NE(item, nullptr);
@@ -128,6 +139,7 @@ const QStringList OnlyA = {QStringLiteral("b"), QStringLiteral("c")};
 const QStringList NoB = {QStringLiteral("b")};
 const QStringList NoC = {QStringLiteral("c")};
 const QStringList None = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+const QStringList NoA = {QStringLiteral("a")};
 
 // Outward from a sub-query: the sub-query's table is unknown, the block
 // around it known.
@@ -185,24 +197,70 @@ TEST_F(NameScopeTest, KnownTablesBindANameWhereSQLFindsIt)
     ExpectRowsOf(*model, QStringLiteral("SELECT a.id FROM a WHERE EXISTS (SELECT 1 FROM c WHERE c.b_id = a.z)"));
 }
 
-// A name left as written is not bound when the printed SQL is read again
-// after an edit brought a known table in.
-TEST_F(NameScopeTest, ANameLeftAsWrittenStaysSoAfterAnEditAddsATable)
+// A name only one source may hold, in its block and in every block around
+// it, is that source's column (or the statement names no column): it binds
+// there and is printed with its prefix, so an edit that brings in a table
+// holding the name too, and the text read again, keep its meaning.
+TEST_F(NameScopeTest, ANameOnlyOneSourceMayHoldBindsToIt)
 {
-    // A table beside the one the name belongs to.
-    auto model = Loaded(QStringLiteral("SELECT c.id FROM c WHERE EXISTS (SELECT 1 FROM b WHERE z > 1)"), NoB);
+    // The only source of the main query.
+    auto model = Loaded(QStringLiteral("SELECT x, z FROM a WHERE z > 1"), NoA);
+    model->Builder()->Query()->UnionSubQueries(0)->AddObject(QStringLiteral("b"));
+    ExpectRowsOf(*model, QStringLiteral("SELECT a.x, a.z FROM a CROSS JOIN b WHERE a.z > 1"));
+    // A sub-query's only source, the block around it known without the name.
+    model = Loaded(QStringLiteral("SELECT c.id FROM c WHERE EXISTS (SELECT 1 FROM b WHERE z > 1)"), NoB);
     model->Builder()->Query()->UnionSubQueries(0)->AddObject(QStringLiteral("a"));
     ExpectRowsOf(*model, QStringLiteral("SELECT c.id FROM c, a WHERE EXISTS (SELECT 1 FROM b WHERE b.z > 1)"));
-    // A table in the sub-query itself that holds the name too: SQL finds
-    // the name in both, and so does the text read back.
+    // A table added to the sub-query itself that holds the name too.
     model = Loaded(QStringLiteral("SELECT c.id FROM c WHERE EXISTS (SELECT 1 FROM b WHERE z > 1 AND b.id = c.b_id)"),
                    NoB);
     TnvUnionSubQuery *part = SubQueryPartWith(*model, QStringLiteral("b"));
     ASSERT_NE(part, nullptr);
     part->AddObject(QStringLiteral("a"));
-    EXPECT_TRUE(model->SQL().contains(QStringLiteral("Where z > 1"))) << Std(model->SQL());
-    TMeaningModel fresh(Database().MetadataXML(NoB));
-    EXPECT_EQ(Std(fresh.Load(model->SQL())), Std(model->SQL()));
+    ExpectRowsOf(*model, QStringLiteral("SELECT c.id FROM c WHERE EXISTS (SELECT 1 FROM b, a WHERE b.z > 1 AND b.id = "
+                                        "c.b_id)"));
+    // Read again under metadata that knows every table.
+    TMeaningModel known(Database().MetadataXML(All));
+    known.Load(model->SQL());
+    ReadBackWithout(All);
+    ExpectRowsOf(known, QStringLiteral("SELECT c.id FROM c WHERE EXISTS (SELECT 1 FROM b, a WHERE b.z > 1 AND b.id = "
+                                       "c.b_id)"));
+}
+
+// A source around the block that may hold the name keeps it as written:
+// SQL reads it there where the block's source lacks it.
+TEST_F(NameScopeTest, ANameABlockAroundMayHoldStaysAsWritten)
+{
+    const char *const statements[] = {
+        // c has no z: SQL reads the outer a's.
+        "SELECT a.id FROM a WHERE EXISTS (SELECT 1 FROM c WHERE c.x = z)",
+        // So does a sub-query of the select list, which is read before the
+        // FROM clause of its part.
+        "SELECT a.id, (SELECT MAX(c.x) FROM c WHERE c.b_id = z) FROM a",
+        "SELECT a.id FROM a WHERE a.x IN (SELECT c.x FROM c WHERE EXISTS (SELECT 1 FROM b WHERE b.id = c.b_id AND "
+        "b.z = z))",
+    };
+    for (const char *sql : statements)
+        ExpectSameRows(QString::fromLatin1(sql), None);
+}
+
+// An output column's alias is no column of a source: where a name spells
+// one, it stays as written (some dialects read a name no source of a block
+// has as the block's output column of that name: in GROUP BY, HAVING,
+// WHERE and ORDER BY, and in the sub-queries in them).
+TEST_F(NameScopeTest, ANameThatSpellsAnOutputColumnsAliasStaysAsWritten)
+{
+    const char *const statements[] = {
+        "SELECT x + 1 AS w, COUNT(*) AS n FROM a GROUP BY w",
+        "SELECT x + 1 AS w FROM a WHERE w > 2",
+        "SELECT x AS w, z FROM a ORDER BY w DESC, z",
+        "SELECT x + 1 AS w FROM a UNION SELECT y FROM b ORDER BY w",
+        "SELECT a.id FROM a WHERE a.x IN (SELECT x AS w FROM b ORDER BY w)",
+    };
+    for (const char *sql : statements)
+        ExpectSameRows(QString::fromLatin1(sql), None);
+    // The alias of the block around a sub-query, whose table is known.
+    ExpectSameRows(QStringLiteral("SELECT a.x + 1 AS w FROM a WHERE EXISTS (SELECT 1 FROM b WHERE b.id = w)"), NoB);
 }
 
 // Removals. A source that holds a name of the same spelling as one in a
@@ -225,6 +283,53 @@ TEST_F(NameScopeTest, RemovingASourceLeavesTheNamesOfOtherSourcesWhereSQLReadsTh
         SCOPED_TRACE(c.Sql);
         auto model = Loaded(QString::fromLatin1(c.Sql), c.LeftOut);
         RemoveSource(*model, QString::fromLatin1(c.Removed));
+        ExpectRowsOf(*model, QString::fromLatin1(c.Expected));
+    }
+}
+
+// A name that only a source whose columns are not known may hold in its
+// block is that source's as SQL reads it: removed, the source takes the
+// rows, criteria, GROUP BY items and ON terms that name it along, as it
+// takes those of its known columns, rather than leaving the name to a
+// block around. A name another source of the block may hold stays.
+TEST_F(NameScopeTest, RemovingASourceTakesTheNamesSQLReadsAsItsColumns)
+{
+    const struct {
+        const char *Sql;
+        QStringList LeftOut;
+        // The removed source, and a source of the sub-query it stands in
+        // (none: the main query).
+        const char *Removed, *Beside, *Expected;
+    } cases[] = {
+        // Beside a known source that lacks the name; the block around has
+        // an unknown source, where the name would go.
+        {"SELECT b1.id FROM b b1 WHERE b1.id IN (SELECT c.b_id FROM b b2, c WHERE c.b_id = b2.id AND y > 2)", NoB,
+         "b2", "c", "SELECT b1.id FROM b b1 WHERE b1.id IN (SELECT c.b_id FROM c)"},
+        // In an ON condition.
+        {"SELECT b1.id FROM b b1 WHERE b1.id IN (SELECT c.b_id FROM c INNER JOIN b b2 ON c.b_id = b2.id AND y > 2)",
+         NoB, "b2", "c", "SELECT b1.id FROM b b1 WHERE b1.id IN (SELECT c.b_id FROM c)"},
+        // In GROUP BY.
+        {"SELECT b1.id FROM b b1 WHERE b1.id IN (SELECT MAX(c.b_id) FROM b b2, c WHERE c.b_id = b2.id GROUP BY y)",
+         NoB, "b2", "c", "SELECT b1.id FROM b b1 WHERE b1.id IN (SELECT MAX(c.b_id) FROM c)"},
+        // In a sub-query of the sub-query: the criterion that holds it goes.
+        {"SELECT b1.id FROM b b1 WHERE EXISTS (SELECT 1 FROM b b2, c WHERE c.b_id = b2.id AND c.id IN (SELECT a.id FROM "
+         "a WHERE a.x = y)) AND b1.id > 3",
+         NoB, "b2", "c", "SELECT b1.id FROM b b1 WHERE EXISTS (SELECT 1 FROM c) AND b1.id > 3"},
+        // Inside a derived table's body.
+        {"SELECT d.id FROM (SELECT b1.id FROM b b1 WHERE b1.id IN (SELECT c.b_id FROM b b2, c WHERE c.b_id = b2.id AND "
+         "y > 2)) d",
+         NoB, "b2", "c", "SELECT d.id FROM (SELECT b1.id FROM b b1 WHERE b1.id IN (SELECT c.b_id FROM c)) d"},
+        // Two sources whose columns are not known may both hold the name:
+        // it stays with the other.
+        {"SELECT b1.id FROM b b1 WHERE b1.id IN (SELECT b2.id FROM b b2, a WHERE a.id = b2.id AND y > 2)", None, "a",
+         "b2", "SELECT b1.id FROM b b1 WHERE b1.id IN (SELECT b2.id FROM b b2 WHERE b2.y > 2)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Sql);
+        auto model = Loaded(QString::fromLatin1(c.Sql), c.LeftOut);
+        TnvUnionSubQuery *part = SubQueryPartWith(*model, QString::fromLatin1(c.Beside));
+        ASSERT_NE(part, nullptr);
+        RemoveSource(*model, QString::fromLatin1(c.Removed), part);
         ExpectRowsOf(*model, QString::fromLatin1(c.Expected));
     }
 }

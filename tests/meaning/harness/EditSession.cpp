@@ -1302,10 +1302,14 @@ private:
         const bool emptied = plan.MayEmptySubQuery && (EmptiesASubQuery(step.Before, step.After) ||
                                                        step.AfterResult.Error.contains(QStringLiteral("no tables specified")));
         if (!step.AfterResult.Ok && ((plan.MayBreakUnion && IsUnionWidthRefusal(step.AfterResult)) || emptied ||
-                                     HavingLeftAlone(step.AfterResult, step.After, plan.MayLeaveHavingAlone) ||
-                                     (!FLeftOut.isEmpty() &&
-                                      IsRefusalOfUnknownName(step.AfterResult, step.Before, step.After)))) {
+                                     HavingLeftAlone(step.AfterResult, step.After, plan.MayLeaveHavingAlone))) {
             FOutcome.Steps.append(step);
+            return false;
+        }
+        if (!step.AfterResult.Ok && !FLeftOut.isEmpty() &&
+            IsRefusalOfUnknownName(step.AfterResult, step.Before, step.After)) {
+            FOutcome.Steps.append(step);
+            FOutcome.EndedOnRefusedName = true;
             return false;
         }
         if (!step.AfterResult.Ok)
@@ -1390,14 +1394,27 @@ bool EmptiesASubQuery(const QString &before, const QString &after)
 
 bool IsRefusalOfUnknownName(const TQueryResult &result, const QString &before, const QString &after)
 {
-    static const QRegularExpression refusal(QStringLiteral("(no such column|ambiguous column name): (\\w+)(?![\\w.])"));
+    static const QRegularExpression refusal(
+        QStringLiteral("(no such column|ambiguous column name): (?:(\\w+)\\.)?(\\w+)(?![\\w.])"));
     const QRegularExpressionMatch match = refusal.match(result.Error);
     if (result.Ok || !match.hasMatch())
         return false;
-    const QRegularExpression bare(QStringLiteral("(?<![\\w.\"])") + match.captured(2) + QStringLiteral("\\b(?![.(])"),
+    const QString name = match.captured(3), prefix = match.captured(2);
+    const QRegularExpression bare(QStringLiteral("(?<![\\w.\"])") + name + QStringLiteral("\\b(?![.(])"),
                                   QRegularExpression::CaseInsensitiveOption);
     const qsizetype written = before.count(bare);
-    return written > 0 && after.count(bare) <= written;
+    qsizetype again = after.count(bare);
+    if (!prefix.isEmpty()) {
+        // The name printed with the prefix of the one source left that may
+        // hold it: a prefix it did not carry before the step.
+        const QRegularExpression qualified(QStringLiteral("(?<![\\w.\"])") + prefix + QStringLiteral("\\.") + name +
+                                               QStringLiteral("\\b(?![.(])"),
+                                           QRegularExpression::CaseInsensitiveOption);
+        if (before.contains(qualified))
+            return false;
+        again += after.count(qualified);
+    }
+    return written > 0 && again <= written;
 }
 
 bool IsUnionWidthRefusal(const TQueryResult &result)

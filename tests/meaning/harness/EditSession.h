@@ -75,6 +75,9 @@ struct TSessionOutcome {
     int Compared = 0;
     // The tables the model's metadata lacked.
     QStringList LeftOut;
+    // The session ended where the database refused a name the model could
+    // not tell the source of (IsRefusalOfUnknownName).
+    bool EndedOnRefusedName = false;
 };
 
 // Whether the database refused the SQL for the parts of a union that differ
@@ -83,10 +86,12 @@ struct TSessionOutcome {
 bool IsUnionWidthRefusal(const TQueryResult &result);
 // Whether the database refused a name that the text before the step wrote
 // without prefix (no such column, or one two sources have), with no more of
-// them after the step. Where the metadata lacks a table, the model cannot
-// tell which source such a name belongs to and keeps it as written: a
-// removal may take the source SQL read it as, an added table may hold it
-// too. The database says so; the session ends there without a difference.
+// them after the step, where the step left it so or printed it with the
+// prefix of the one source left that may hold it. Where the metadata lacks
+// tables, the model cannot tell which of two sources whose columns it does
+// not know such a name belongs to and keeps it as written: a removal may
+// take the source SQL read it as. The database says so; the session ends
+// there without a difference.
 bool IsRefusalOfUnknownName(const TQueryResult &result, const QString &before, const QString &after);
 // Whether the edit left a sub-query more as "Select *", having taken the
 // source of the column it gave, or more as "Select *" with nothing else,

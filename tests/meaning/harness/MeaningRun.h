@@ -48,6 +48,9 @@ public:
     // Steps done in sessions (their loads included), and those whose rows
     // were compared; statements whose order was checked besides their rows.
     qint64 SessionSteps = 0, ComparedSteps = 0, OrderChecked = 0;
+    // Sessions that ended where the database refused a name the model could
+    // not tell the source of (IsRefusalOfUnknownName).
+    qint64 EndedOnRefusedName = 0;
     // Every difference's items, in order; the first Keep ones in full.
     QList<QList<int>> Items;
     QList<TDifference> Differences;
