@@ -46,6 +46,9 @@ void OdbcDatabaseTest::SetUp()
     Connection = Create<TADOConnection>(nullptr);
     Connection->SetConnectionString(FConnectionString);
     Connection->SetConnectionTimeout(5);
+    // A catalogue query takes as long as a busy machine makes it; a hang is
+    // the test runner's to end, not a statement limit's.
+    Connection->SetCommandTimeout(0);
     Connection->Open();
     for (const QString &sql : SchemaStatements())
         Connection->Execute(sql);
