@@ -446,10 +446,11 @@ void TnvLink::TakeConditionsOf(const QList<TnvLink *> &links)
 
 bool TnvLink::LoadsBackAlone() const
 {
-    // A condition that holds a sub-query loads as more than two columns
-    // compared.
+    // An AND comes apart into its terms; any other term of two columns, an
+    // OR too, is a link of its own. A condition that holds a sub-query
+    // loads as more than two columns compared.
     TSQLExpressionItem *bare = ExpressionRemoveBrackets(FLinkExpression.get());
-    return bare && ProxyCount() == 0 && !As<TSQLExpressionLogicalCollection>(bare) &&
+    return bare && ProxyCount() == 0 && !As<TSQLExpressionAnd>(bare) &&
            CanLoadExpressionAsSimpleLink(OwnerDatasource(), FLinkExpression.get());
 }
 

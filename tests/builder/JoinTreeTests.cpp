@@ -179,6 +179,14 @@ TEST_F(JoinTest, ConditionsAnItemComesToOwnLoadBackAsOneWhateverTheyTest)
     EXPECT_SQL(Again(p, qb->MetadataContainer(), SQL()), SQL());
     ASSERT_EQ(qb->GetSubQueriesCount(), 2);
     EXPECT_EQ(qb->GetSubQueries(1), subQuery);
+    // An OR of two columns is no AND to take apart: beside b's own term it
+    // loads back as a link of its own, and so it stays.
+    const QString withOr = QStringLiteral("Select * From a Inner Join b On b.y Is Null Inner Join c On (c.b_id = b.id Or "
+                                          "c.b_id = 3) And c.id = b.y Right Join dbo.Customers cu On cu.CustomerID = "
+                                          "c.id");
+    EXPECT_SQL(Load(withOr), "Select * From a Cross Join c Inner Join b On (c.b_id = b.id Or c.b_id = 3) And c.id = b.y "
+                             "And b.y Is Null Right Join dbo.Customers cu On cu.CustomerID = c.id");
+    EXPECT_SQL(Again(p, qb->MetadataContainer(), SQL()), SQL());
 }
 
 TEST_F(JoinTest, BinaryJoinsNestTwoAtATime)
