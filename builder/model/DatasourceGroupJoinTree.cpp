@@ -890,44 +890,46 @@ bool TnvDatasourceGroup::MergeItemConditions()
     // before it to the item as a link of its own: an item that has come to
     // own several of them (handed on, adopted, taken from a group) owns them
     // so here as well, so the join tree is laid out as it is when the text
-    // is read back. A condition with sub-queries keeps its link, which holds
-    // them.
+    // is read back. A link counts by what its condition loads back as, not
+    // by how it was worked out: tests of one item each, ANDed, are no simple
+    // link in an ON beside others. A condition with sub-queries keeps its
+    // link, which holds them, and takes the others in; of two such the
+    // second stays apart.
     const bool split = SplitItemConditions();
-    QHash<const TnvDatasourceBase *, TnvLink *> kept;
-    QList<TnvLink *> merging;
-    QHash<TnvLink *, QList<TnvLink *>> others;
+    QHash<const TnvDatasourceBase *, QList<TnvLink *>> owned;
+    QList<const TnvDatasourceBase *> owners;
     for (TnvLink *link : std::as_const(FLinks)) {
-        if (link->Place() != lpFrom || link->IsSimple() || !link->GetLinkExpression() || link->ProxyCount() > 0)
+        if (link->Place() != lpFrom || !link->GetLinkExpression() || link->LoadsBackAlone())
             continue;
-        TnvLink *&first = kept[link->OwnerDatasource()];
-        if (!first) {
-            first = link;
+        QList<TnvLink *> &list = owned[link->OwnerDatasource()];
+        if (list.isEmpty())
+            owners.append(link->OwnerDatasource());
+        if (link->ProxyCount() > 0 && std::any_of(list.cbegin(), list.cend(), [](const TnvLink *other) {
+                return other->ProxyCount() > 0;
+            }))
             continue;
-        }
-        if (!others.contains(first))
-            merging.append(first);
-        others[first].append(link);
+        list.append(link);
     }
-    for (TnvLink *link : std::as_const(merging)) {
+    bool merged = false;
+    for (const TnvDatasourceBase *owner : std::as_const(owners)) {
+        const QList<TnvLink *> &links = owned.value(owner);
+        if (links.size() < 2)
+            continue;
+        const auto holder =
+            std::find_if(links.cbegin(), links.cend(), [](const TnvLink *link) { return link->ProxyCount() > 0; });
+        TnvLink *kept = holder != links.cend() ? *holder : links.first();
         // In link order, as the ON prints them.
-        TOwned<TSQLExpressionAnd> conditions = Create<TSQLExpressionAnd>(link->GetLinkExpression()->SyntaxProvider());
-        conditions->Add(link->GetLinkExpression()->Clone());
-        bool isNew = link->IsNew();
-        for (TnvLink *other : others.value(link)) {
-            conditions->Add(other->GetLinkExpression()->Clone());
-            isNew = isNew || other->IsNew();
-            TObject::Free(other);
-        }
-        // The copies keep the data sources their columns are bound to, also
-        // where an alias has changed since the text was read.
-        link->SetLinkParamsInternal(link->OwnerDatasource(), SimplifyLogicalExpression(std::move(conditions)), lpFrom,
-                                    isNew);
-        if (InvLinkControl *line = link->GetILinkControl()) {
+        kept->TakeConditionsOf(links);
+        for (TnvLink *link : links)
+            if (link != kept)
+                TObject::Free(link);
+        if (InvLinkControl *line = kept->GetILinkControl()) {
             line->AlignLink();
             line->InvalidateLink();
         }
+        merged = true;
     }
-    return split || !merging.isEmpty();
+    return split || merged;
 }
 
 bool TnvDatasourceGroup::SplitItemConditions()
@@ -938,7 +940,8 @@ bool TnvDatasourceGroup::SplitItemConditions()
     const QList<TnvLink *> links = FLinks;
     for (TnvLink *link : links) {
         TnvDatasourceBase *owner = link->OwnerDatasource();
-        if (link->Place() != lpFrom || link->IsSimple() || link->ProxyCount() > 0 || !owner ||
+        // A simple link's AND (tests of one item each, say) comes apart too.
+        if (link->Place() != lpFrom || link->ProxyCount() > 0 || !owner ||
             !As<TSQLExpressionAnd>(ExpressionRemoveBrackets(link->GetLinkExpression())))
             continue;
         std::vector<TOwned<TSQLExpressionItem>> terms;

@@ -423,6 +423,37 @@ void TnvLink::SetLinkParamsInternal(TnvDatasourceBase *owner, TOwned<TSQLExpress
     LoadSubQueries(FLinkExpression.get());
 }
 
+void TnvLink::TakeConditionsOf(const QList<TnvLink *> &links)
+{
+    if (!FLinkExpression)
+        return;
+    auto bracket = UpdateBracket(this);
+    TOwned<TSQLExpressionAnd> conditions = Create<TSQLExpressionAnd>(FLinkExpression->SyntaxProvider());
+    for (TnvLink *link : links) {
+        if (link == this) {
+            // Moved, not copied: its sub-queries' nodes stay where they are.
+            conditions->Add(std::move(FLinkExpression));
+        } else if (link->GetLinkExpression()) {
+            // The copies keep the data sources their columns are bound to,
+            // also where an alias has changed since the text was read.
+            conditions->Add(link->GetLinkExpression()->Clone());
+            FNew = FNew || link->IsNew();
+        }
+    }
+    FLinkExpression = SimplifyLogicalExpression(std::move(conditions));
+    RecalcLink();
+}
+
+bool TnvLink::LoadsBackAlone() const
+{
+    // An AND comes apart into its terms; any other term of two columns, an
+    // OR too, is a link of its own. A condition that holds a sub-query
+    // loads as more than two columns compared.
+    TSQLExpressionItem *bare = ExpressionRemoveBrackets(FLinkExpression.get());
+    return bare && ProxyCount() == 0 && !As<TSQLExpressionAnd>(bare) &&
+           CanLoadExpressionAsSimpleLink(OwnerDatasource(), FLinkExpression.get());
+}
+
 void TnvLink::RecalcLink()
 {
     TnvDatasourceBase *owner = OwnerDatasource();

@@ -75,6 +75,15 @@ public:
     // new flag; sub-selects in the expression become sub-queries.
     void SetLinkParamsInternal(TnvDatasourceBase *owner, TOwned<TSQLExpressionItem> expression,
                                TnvQueryBuilderLinkPlace place, bool isNew);
+    // Takes the conditions of the links (this one among them, each in the
+    // place it has in the list) into this link's condition as one AND; the
+    // sub-queries this link holds stay its own. The others stay as they are:
+    // the caller frees them.
+    void TakeConditionsOf(const QList<TnvLink *> &links);
+    // Whether the condition, printed in its owner's ON beside others, loads
+    // back as a link of its own: one term that joins an item before the
+    // owner to the owner.
+    bool LoadsBackAlone() const;
     // Works the link out from its expression and owner: the data sources it
     // refers to, the items it touches, whether it is simple and its ends,
     // side types and cardinalities.

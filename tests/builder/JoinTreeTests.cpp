@@ -149,6 +149,46 @@ TEST_F(JoinTest, RemovingASourceTakesOnlyTheConditionsThatNeedIt)
     EXPECT_SQL(SQL(), "Select * From a Where a.x = 1");
 }
 
+TEST_F(JoinTest, ConditionsAnItemComesToOwnLoadBackAsOneWhateverTheyTest)
+{
+    // With b gone cu's terms test c2 and c one each: handed on, they are no
+    // join of two columns in c2's ON beside its own term, and c2 owns one
+    // condition of all, as when the text is read back; so the rest is laid
+    // out as the text reads back.
+    const QString chain = QStringLiteral("Select * From b Inner Join c On c.id > 0 Inner Join c c2 On c2.id > %1 Inner "
+                                         "Join dbo.Customers cu On b.id = 1 And %2 And c.id = 0");
+    Load(chain.arg(QStringLiteral("1"), QStringLiteral("c2.b_id = 9")));
+    TObject::Free(Source(QStringLiteral("b")));
+    EXPECT_SQL(SQL(), "Select * From dbo.Customers cu, c c2 Inner Join c On c.id > 0 And c2.id > 1 And c2.b_id = 9 And "
+                      "c.id = 0");
+    EXPECT_SQL(Again(p, qb->MetadataContainer(), SQL()), SQL());
+    // A term among them that joins c to c2 is a link of its own.
+    Load(chain.arg(QStringLiteral("1"), QStringLiteral("c2.b_id = c.id")));
+    TObject::Free(Source(QStringLiteral("b")));
+    EXPECT_SQL(SQL(), "Select * From dbo.Customers cu, c c2 Inner Join c On c2.b_id = c.id And c.id > 0 And c2.id > 1 "
+                      "And c.id = 0");
+    EXPECT_SQL(Again(p, qb->MetadataContainer(), SQL()), SQL());
+    // A condition with a sub-query takes the others in and keeps its
+    // sub-query.
+    Load(chain.arg(QStringLiteral("Some(Select a.x From a)"), QStringLiteral("c2.b_id = 9")));
+    ASSERT_EQ(qb->GetSubQueriesCount(), 2);
+    const TnvSubQuery *subQuery = qb->GetSubQueries(1);
+    TObject::Free(Source(QStringLiteral("b")));
+    EXPECT_SQL(SQL(), "Select * From dbo.Customers cu, c c2 Inner Join c On c.id > 0 And c2.id > Some(Select a.x From "
+                      "a) And c2.b_id = 9 And c.id = 0");
+    EXPECT_SQL(Again(p, qb->MetadataContainer(), SQL()), SQL());
+    ASSERT_EQ(qb->GetSubQueriesCount(), 2);
+    EXPECT_EQ(qb->GetSubQueries(1), subQuery);
+    // An OR of two columns is no AND to take apart: beside b's own term it
+    // loads back as a link of its own, and so it stays.
+    const QString withOr = QStringLiteral("Select * From a Inner Join b On b.y Is Null Inner Join c On (c.b_id = b.id Or "
+                                          "c.b_id = 3) And c.id = b.y Right Join dbo.Customers cu On cu.CustomerID = "
+                                          "c.id");
+    EXPECT_SQL(Load(withOr), "Select * From a Cross Join c Inner Join b On (c.b_id = b.id Or c.b_id = 3) And c.id = b.y "
+                             "And b.y Is Null Right Join dbo.Customers cu On cu.CustomerID = c.id");
+    EXPECT_SQL(Again(p, qb->MetadataContainer(), SQL()), SQL());
+}
+
 TEST_F(JoinTest, BinaryJoinsNestTwoAtATime)
 {
     p->BinaryJoins = true;

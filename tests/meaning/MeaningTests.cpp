@@ -287,14 +287,17 @@ TEST_F(MeaningTest, StatementsAndSessionsWithSubQueriesInJoinConditionsKeepTheir
 // otherwise; a page left to a row that printed nothing after the dialect
 // without ANSI joins merged its criterion with the joins, or after a
 // removal took the Or... term beside it; a second page of a sub-query that
-// ORDER BY repeats, which brackets around the part left unprinted.
+// ORDER BY repeats, which brackets around the part left unprinted; a chain
+// of inner joins whose removed source's terms, handed on, tested the next
+// join's item and one before it each, beside that item's own sub-query
+// condition.
 TEST_F(MeaningTest, EditSessionsOverSubQueriesInJoinConditionsThatOnceDifferedKeepTheirRows)
 {
     const struct {
         quint64 Seed, Index;
     } sessions[] = {{4601, 0},      {4647, 1},       {4647, 3},      {4647, 5},     {46101, 888},
                     {46101, 1722},  {46102, 1344},   {46201, 370},   {46201, 1573}, {9911, 943},
-                    {9911, 1499},   {777123, 116},   {777123, 381},  {777123, 1903}};
+                    {9911, 1499},   {777123, 116},   {777123, 381},  {777123, 1903}, {94603, 639}};
     for (const auto &session : sessions) {
         TMeaningRun run(Database(), session.Seed);
         run.Options.SubQueries = run.Options.SubQueriesInJoins = true;
