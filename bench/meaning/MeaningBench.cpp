@@ -154,10 +154,10 @@ int main(int argc, char **argv)
         run.Statements(first, options.Only ? std::min<quint64>(options.Statements, 1) : options.Statements);
         run.Sessions(first, options.Only ? std::min<quint64>(options.Sessions, 1) : options.Sessions);
         std::printf("%s\n", qPrintable(run.Summary()));
-        std::printf("session steps %lld, compared %lld; sessions ended on a refused name %lld; statements in a "
-                    "checked order %lld; %.1f s\n",
-                    run.SessionSteps, run.ComparedSteps, run.EndedOnRefusedName, run.OrderChecked,
-                    timer.elapsed() / 1000.0);
+        std::printf("session steps %lld, compared %lld; sessions ended on a refused name %lld, on a statement "
+                    "SQLite cannot run %lld; statements in a checked order %lld; %.1f s\n",
+                    run.SessionSteps, run.ComparedSteps, run.EndedOnRefusedName, run.EndedOnDatabaseLimit,
+                    run.OrderChecked, timer.elapsed() / 1000.0);
         if (!run.Items.isEmpty()) {
             std::printf("differences by fault item: %s\n\n", qPrintable(run.ItemSummary()));
             std::printf("%s", qPrintable(run.Report(options.Show)));

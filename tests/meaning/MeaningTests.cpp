@@ -542,6 +542,28 @@ TEST_F(MeaningTest, OnlyARefusalOfWhatAnEditMayLeaveEndsASessionQuietly)
         &provider, QStringLiteral("SELECT s1.id FROM s s1, q q2 INNER JOIN p ON p.id = s1.p_id UNION SELECT q.id FROM q")));
     ASSERT_FALSE(reach.Ok);
     EXPECT_FALSE(IsUnionWidthRefusal(reach)) << Std(reach.Error);
+    // SQLite 3.40 refuses a join after a bracketed RIGHT join whose left side
+    // a condition before it tests, though the condition sees only what
+    // stands to its left: other databases run it. A condition that names a
+    // source to its right, or across a comma, is refused by every database.
+    const QString quirk = QStringLiteral(
+        "Select s7.p_id From s s4 Inner Join p On (p.id >= 9 Or p.id = s4.id) Full Outer Join s s5 On Not "
+        "Exists(Select r6.q_id From r r6 Where r6.v = 3) Inner Join (s s7 Right Join r r8 On r8.v = (Select "
+        "Max(s9.id) From s s9 Where s9.r_id = r8.q_id)) On p.id = 2 Inner Join r On r.id = s7.r_id");
+    const TQueryResult quirkResult = Database().Run(quirk);
+    ASSERT_FALSE(quirkResult.Ok);
+    EXPECT_TRUE(IsSQLiteRefusalOfAConditionOnItsLeft(quirkResult, &provider, quirk)) << Std(quirkResult.Error);
+    TQueryResult right = quirkResult;
+    EXPECT_FALSE(IsSQLiteRefusalOfAConditionOnItsLeft(
+        right, &provider, QStringLiteral("Select s.id From s Inner Join p On p.id = r.v Inner Join r On r.id = s.r_id")));
+    EXPECT_FALSE(IsSQLiteRefusalOfAConditionOnItsLeft(
+        right, &provider, QStringLiteral("Select s.id From s, (q Inner Join p On p.id = s.p_id)")));
+    EXPECT_FALSE(IsSQLiteRefusalOfAConditionOnItsLeft(
+        right, &provider, QStringLiteral("Select s.id From s, q Inner Join p On p.id = s.p_id")));
+    EXPECT_FALSE(IsSQLiteRefusalOfAConditionOnItsLeft(
+        right, &provider, QStringLiteral("Select s.id From s Inner Join (q Inner Join p On p.id = s.p_id) On 1 = 1")));
+    EXPECT_FALSE(IsSQLiteRefusalOfAConditionOnItsLeft(reach, &provider,
+                                                      QStringLiteral("Select s.id From s Inner Join p On p.id = s.p_id")));
     // A sub-query that lost the source of the column it gave is left as
     // "Select *", which SQLite refuses: that too ends the session, but only
     // where the edit left such a sub-query.

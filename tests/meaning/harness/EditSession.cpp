@@ -23,6 +23,8 @@
 #include "sqlmodel/ast/AstTokens.h"
 #include "sqlmodel/metadata/MetadataFields.h"
 #include "sqlmodel/sql/ExpressionTransforms.h"
+#include "sqlmodel/sql/QueryBinding.h"
+#include "sqlmodel/sql/SQLFromClause.h"
 #include "sqlmodel/sql/SQLStatements.h"
 
 #include <QRegularExpression>
@@ -1306,6 +1308,11 @@ private:
             FOutcome.Steps.append(step);
             return false;
         }
+        if (IsSQLiteRefusalOfAConditionOnItsLeft(step.AfterResult, FModel.Ansi(), step.After)) {
+            FOutcome.Steps.append(step);
+            FOutcome.EndedOnDatabaseLimit = true;
+            return false;
+        }
         if (!step.AfterResult.Ok && !FLeftOut.isEmpty() &&
             IsRefusalOfUnknownName(step.AfterResult, step.Before, step.After)) {
             FOutcome.Steps.append(step);
@@ -1390,6 +1397,78 @@ bool EmptiesASubQuery(const QString &before, const QString &after)
     static const QRegularExpression nothing(QStringLiteral("\\(Select (Distinct )?\\*\\)"),
                                             QRegularExpression::CaseInsensitiveOption);
     return after.count(star) > before.count(star) || after.count(nothing) > before.count(nothing);
+}
+
+namespace {
+
+// Whether the join conditions of the chain, and of the chains nested in it,
+// name of the FROM clause's sources (Clause) only those of their own chain
+// that stand before them or are joined by them. Unbound columns count as
+// naming something else.
+bool ChainConditionsSeeOnlyTheirLeft(const TSQLFromItem *chain, const QSet<const TastNodeBase *> &clause)
+{
+    QSet<const TastNodeBase *> seen;
+    for (qsizetype i = 0; i < chain->GetCount(); ++i) {
+        TSQLFromSource *source = chain->GetItems(i);
+        // A comma binds looser than a join: the joins after it see only
+        // what follows it.
+        if (i > 0 && !source->JoinKind)
+            seen.clear();
+        if (const auto *nested = As<TSQLFromItem>(source)) {
+            if (!ChainConditionsSeeOnlyTheirLeft(nested, clause))
+                return false;
+            QList<TSQLFromSource *> inner;
+            CollectChainSources(nested, inner);
+            for (const TSQLFromSource *own : std::as_const(inner))
+                seen.insert(own);
+        } else {
+            seen.insert(source);
+        }
+        if (!source->JoinCondition)
+            continue;
+        TastNodeRefList columns, named;
+        source->JoinCondition->GetReferencedColumnsRecursive(columns);
+        for (const TastNodeBase *column : std::as_const(columns))
+            if (const auto *object = As<TSQLObjectColumn>(column); object && !object->Datasource())
+                return false;
+        source->JoinCondition->GetReferencedDatasourcesRecursive(named);
+        for (const TastNodeBase *node : std::as_const(named))
+            if (clause.contains(node) && !seen.contains(node))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsSQLiteRefusalOfAConditionOnItsLeft(const TQueryResult &result, TnvBaseSyntaxProvider *provider,
+                                          const QString &sql)
+{
+    if (result.Ok || !result.Error.contains(QStringLiteral("ON clause references tables to its right")))
+        return false;
+    TOwned<TSQLSelectStatement> statement;
+    try {
+        statement = provider->ParseSelect(sql);
+        TastNodeRefList withItems, fromSources;
+        statement->PrepareAndFixupRecursive(withItems, fromSources, nullptr);
+    } catch (...) {
+        return false;
+    }
+    TastNodesList nodes;
+    statement->GetMyChildrenRecursive(nodes);
+    for (const TastNodeBase *node : std::as_const(nodes)) {
+        const auto *clause = As<TSQLFromClause>(node);
+        if (!clause)
+            continue;
+        QList<TSQLFromSource *> sources;
+        CollectChainSources(clause, sources);
+        QSet<const TastNodeBase *> all;
+        for (const TSQLFromSource *source : std::as_const(sources))
+            all.insert(source);
+        if (!ChainConditionsSeeOnlyTheirLeft(clause, all))
+            return false;
+    }
+    return true;
 }
 
 bool IsRefusalOfUnknownName(const TQueryResult &result, const QString &before, const QString &after)

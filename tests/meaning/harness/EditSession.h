@@ -41,6 +41,10 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace nvqb {
+class TnvBaseSyntaxProvider;
+}
+
 namespace nvqb::meaning {
 
 class TMeaningDatabase;
@@ -78,6 +82,9 @@ struct TSessionOutcome {
     // The session ended where the database refused a name the model could
     // not tell the source of (IsRefusalOfUnknownName).
     bool EndedOnRefusedName = false;
+    // The session ended where SQLite refused a statement that other
+    // databases run (IsSQLiteRefusalOfAConditionOnItsLeft).
+    bool EndedOnDatabaseLimit = false;
 };
 
 // Whether the database refused the SQL for the parts of a union that differ
@@ -93,6 +100,14 @@ bool IsUnionWidthRefusal(const TQueryResult &result);
 // take the source SQL read it as. The database says so; the session ends
 // there without a difference.
 bool IsRefusalOfUnknownName(const TQueryResult &result, const QString &before, const QString &after);
+// Whether SQLite said "ON clause references tables to its right" of a
+// statement whose join conditions name, of their FROM clause, only sources
+// that stand before them or that they join, as SQL-92 lets them: SQLite
+// 3.40 says so of some such statements, a join after a bracketed RIGHT join
+// whose left side an earlier join condition tests, and PostgreSQL runs
+// them. The session ends there without a difference.
+bool IsSQLiteRefusalOfAConditionOnItsLeft(const TQueryResult &result, TnvBaseSyntaxProvider *provider,
+                                          const QString &sql);
 // Whether the edit left a sub-query more as "Select *", having taken the
 // source of the column it gave, or more as "Select *" with nothing else,
 // having taken its last source.

@@ -45,6 +45,7 @@ void TMeaningRun::Sessions(quint64 first, quint64 count)
         SessionSteps += outcome.Steps.size();
         ComparedSteps += outcome.Compared;
         EndedOnRefusedName += outcome.EndedOnRefusedName ? 1 : 0;
+        EndedOnDatabaseLimit += outcome.EndedOnDatabaseLimit ? 1 : 0;
         if (Tally(SessionCounts, outcome))
             Add(true, index, outcome.Start, FaultItemsOf(outcome), [&] { return DescribeSession(outcome); });
     }

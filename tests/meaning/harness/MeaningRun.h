@@ -51,6 +51,9 @@ public:
     // Sessions that ended where the database refused a name the model could
     // not tell the source of (IsRefusalOfUnknownName).
     qint64 EndedOnRefusedName = 0;
+    // Sessions that ended where SQLite refused a statement other databases
+    // run (IsSQLiteRefusalOfAConditionOnItsLeft).
+    qint64 EndedOnDatabaseLimit = 0;
     // Every difference's items, in order; the first Keep ones in full.
     QList<QList<int>> Items;
     QList<TDifference> Differences;
