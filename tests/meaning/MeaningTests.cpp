@@ -586,6 +586,13 @@ TEST_F(MeaningTest, OnlyARefusalOfWhatAnEditMayLeaveEndsASessionQuietly)
         prefixed, before, QStringLiteral("Select p.id From p Where p.q_id > 1 And p.q_id < 5")));
     EXPECT_FALSE(IsRefusalOfUnknownName(prefixed, QStringLiteral("Select p.id From r, p Where p.q_id > 1"),
                                         QStringLiteral("Select p.id From p Where p.q_id > 1")));
+    // A row that printed nothing kept the name of the loaded statement.
+    const QString loaded = QStringLiteral("Select p.id From r, p Where q_id > 1 Or r.id = 2");
+    EXPECT_TRUE(IsRefusalOfUnknownName(prefixed, QStringLiteral("Select p.id From p"),
+                                       QStringLiteral("Select p.id From p Where p.q_id Is Null"), loaded));
+    EXPECT_FALSE(IsRefusalOfUnknownName(prefixed, QStringLiteral("Select p.id From p"),
+                                        QStringLiteral("Select p.id From p Where p.q_id Is Null"),
+                                        QStringLiteral("Select p.id From r, p Where r.q_id > 1")));
 }
 
 // --- The statements of the fault list -------------------------------------------

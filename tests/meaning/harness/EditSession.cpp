@@ -1314,7 +1314,7 @@ private:
             return false;
         }
         if (!step.AfterResult.Ok && !FLeftOut.isEmpty() &&
-            IsRefusalOfUnknownName(step.AfterResult, step.Before, step.After)) {
+            IsRefusalOfUnknownName(step.AfterResult, step.Before, step.After, FOutcome.Start)) {
             FOutcome.Steps.append(step);
             FOutcome.EndedOnRefusedName = true;
             return false;
@@ -1471,7 +1471,8 @@ bool IsSQLiteRefusalOfAConditionOnItsLeft(const TQueryResult &result, TnvBaseSyn
     return true;
 }
 
-bool IsRefusalOfUnknownName(const TQueryResult &result, const QString &before, const QString &after)
+bool IsRefusalOfUnknownName(const TQueryResult &result, const QString &before, const QString &after,
+                            const QString &loaded)
 {
     static const QRegularExpression refusal(
         QStringLiteral("(no such column|ambiguous column name): (?:(\\w+)\\.)?(\\w+)(?![\\w.])"));
@@ -1481,7 +1482,12 @@ bool IsRefusalOfUnknownName(const TQueryResult &result, const QString &before, c
     const QString name = match.captured(3), prefix = match.captured(2);
     const QRegularExpression bare(QStringLiteral("(?<![\\w.\"])") + name + QStringLiteral("\\b(?![.(])"),
                                   QRegularExpression::CaseInsensitiveOption);
-    const qsizetype written = before.count(bare);
+    qsizetype written = before.count(bare);
+    // A grid row that prints nothing keeps such a name of the statement the
+    // session loaded after a removal took its criteria: a criterion typed on
+    // the row prints it again.
+    if (written == 0 && loaded.contains(bare))
+        written = 1;
     qsizetype again = after.count(bare);
     if (!prefix.isEmpty()) {
         // The name printed with the prefix of the one source left that may

@@ -98,8 +98,11 @@ bool IsUnionWidthRefusal(const TQueryResult &result);
 // tables, the model cannot tell which of two sources whose columns it does
 // not know such a name belongs to and keeps it as written: a removal may
 // take the source SQL read it as. The database says so; the session ends
-// there without a difference.
-bool IsRefusalOfUnknownName(const TQueryResult &result, const QString &before, const QString &after);
+// there without a difference. A name the text before the step does not
+// hold counts where the statement the session loaded (Loaded) wrote it
+// without prefix: a grid row that prints nothing may keep it.
+bool IsRefusalOfUnknownName(const TQueryResult &result, const QString &before, const QString &after,
+                            const QString &loaded = {});
 // Whether SQLite said "ON clause references tables to its right" of a
 // statement whose join conditions name, of their FROM clause, only sources
 // that stand before them or that they join, as SQL-92 lets them: SQLite
