@@ -382,8 +382,7 @@ void TnvDatasource::Destroy()
         // Names this data source kept unbound (its columns were not known,
         // or it held them too) bind now where SQL reads them, as the text
         // read again binds them.
-        unionSubQuery->SelectList()->BindUnboundNames();
-        unionSubQuery->SelectList()->BindNamesOfSubQueries();
+        unionSubQuery->SelectList()->BindAllUnboundNames();
     }
     FCheckedFields.clear();
     TnvDatasourceBase::Destroy();

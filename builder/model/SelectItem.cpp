@@ -671,6 +671,11 @@ void TnvSelectItem::SetAlias(const QString &text)
     const QString trimmed = Trim(text);
     if (trimmed == GetAlias())
         return;
+    auto bracket = UpdateBracket(this);
+    // An output column's alias keeps a name that spells it from being read
+    // as a column; renamed or gone, it no longer does, as a reload of the
+    // text would read it.
+    const bool spelled = FSelect && FAlias;
     if (IsSupportsAlias() && !trimmed.isEmpty()) {
         TContent candidate = CurrentFlags();
         candidate.Alias = NewAlias(trimmed);
@@ -683,6 +688,8 @@ void TnvSelectItem::SetAlias(const QString &text)
         return;
     }
     NotifySQLUpdated();
+    if (spelled && FSelectList)
+        FSelectList->BindAllUnboundNames();
 }
 
 void TnvSelectItem::RefuseLosingSortKey()
@@ -892,8 +899,13 @@ void TnvSelectItem::SetSelect(bool value)
         return;
     if (value && !IsCanSelect())
         throw Exception(nvQBMessage(nvQBCantSelectExpression));
+    auto bracket = UpdateBracket(this);
     FSelect = value;
     NotifySQLUpdated();
+    // A column no longer output takes its alias out of the names the
+    // block's columns may go by.
+    if (!value && FAlias && FSelectList)
+        FSelectList->BindAllUnboundNames();
 }
 
 QString TnvSelectItem::SortTypeToString(TnvQueryBuilderItemSortType value)

@@ -393,6 +393,13 @@ void TnvSelectList::BindNamesOfSubQueries()
             row->NotifySQLUpdated();
 }
 
+void TnvSelectList::BindAllUnboundNames()
+{
+    auto bracket = UpdateBracket(this);
+    BindUnboundNames();
+    BindNamesOfSubQueries();
+}
+
 void TnvSelectList::RowDestroying(TnvSelectItem *row)
 {
     FSortOrder.removeAll(row);

@@ -87,6 +87,9 @@ public:
     // sub-queries' rows take of the part's sources are bound once the
     // sources are there.
     void BindNamesOfSubQueries();
+    // Both: a source or an output column's alias that kept names from
+    // binding is gone.
+    void BindAllUnboundNames();
 
     // --- Output columns ---------------------------------------------------------
     // A t.* stands for the fields of its table; a * and a table whose fields

@@ -341,10 +341,12 @@ TEST_F(MeaningTest, EditSessionsOverDerivedTablesKeepTheirRowsWhateverTheMetadat
 // Sessions over derived tables, with tables left out of the metadata, that
 // once differed: a derived table's alias removed, a name a removed source
 // of unknown columns held back, the alias the sort of brackets needed
-// removed where a t.* over an unknown table hid the column's position.
+// removed where a t.* over an unknown table hid the column's position, an
+// output column's alias renamed that a name in WHERE spelled.
 TEST_F(MeaningTest, EditSessionsOverDerivedTablesThatOnceDifferedKeepTheirRows)
 {
-    for (const auto &[seed, index] : {std::pair<quint64, quint64>{101, 36}, {101, 103}, {4602, 350}}) {
+    for (const auto &[seed, index] :
+         {std::pair<quint64, quint64>{101, 36}, {101, 103}, {4602, 350}, {97008, 1138}}) {
         TMeaningRun run(Database(), seed);
         run.Options = DerivedTablesWhateverTheMetadataLacks();
         run.Sessions(index, 1);

@@ -14,6 +14,8 @@
 #include "builder/model/DatasourceGroup.h"
 #include "builder/model/MenuItemData.h"
 #include "builder/model/Query.h"
+#include "builder/model/SelectItem.h"
+#include "builder/model/SelectList.h"
 #include "builder/model/SubQuery.h"
 #include "builder/model/UnionSubQuery.h"
 #include "sqlmodel/sql/SQLStatements.h"
@@ -261,6 +263,35 @@ TEST_F(NameScopeTest, ANameThatSpellsAnOutputColumnsAliasStaysAsWritten)
         ExpectSameRows(QString::fromLatin1(sql), None);
     // The alias of the block around a sub-query, whose table is known.
     ExpectSameRows(QStringLiteral("SELECT a.x + 1 AS w FROM a WHERE EXISTS (SELECT 1 FROM b WHERE b.id = w)"), NoB);
+}
+
+// An output column's alias renamed or dropped, or the column no longer
+// output: the names that spelled the alias are read as columns now, as the
+// text read again reads them.
+TEST_F(NameScopeTest, ANameAnAliasHeldBackIsReadAsAColumnOnceTheAliasGoes)
+{
+    const QString sql =
+        QStringLiteral("SELECT a.id AS z, a.x FROM a WHERE z > 1 AND EXISTS (SELECT 1 FROM c WHERE c.b_id = z)");
+    const struct {
+        const char *Step, *Expected;
+    } cases[] = {
+        {"renamed", "SELECT a.id AS w, a.x FROM a WHERE a.z > 1 AND EXISTS (SELECT 1 FROM c WHERE c.b_id = a.z)"},
+        {"dropped", "SELECT a.id, a.x FROM a WHERE a.z > 1 AND EXISTS (SELECT 1 FROM c WHERE c.b_id = a.z)"},
+        {"not output", "SELECT a.x FROM a WHERE a.z > 1 AND EXISTS (SELECT 1 FROM c WHERE c.b_id = a.z)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Step);
+        auto model = Loaded(sql, None);
+        TnvSelectItem *row = model->Builder()->Query()->UnionSubQueries(0)->SelectList()->Items(0);
+        ASSERT_EQ(row->GetAlias(), QStringLiteral("z"));
+        if (QLatin1StringView(c.Step) == QLatin1StringView("renamed"))
+            row->SetAlias(QStringLiteral("w"));
+        else if (QLatin1StringView(c.Step) == QLatin1StringView("dropped"))
+            row->SetAlias(QString());
+        else
+            row->SetSelect(false);
+        ExpectRowsOf(*model, QString::fromLatin1(c.Expected));
+    }
 }
 
 // Removals. A source that holds a name of the same spelling as one in a
