@@ -55,6 +55,13 @@ void TnvQueryBuilder::AfterConstruction()
     LanguageChanged(nullptr);
 }
 
+QString TnvQueryBuilder::SQLProperty()
+{
+    QString sql;
+    nvQBCatchAll([&] { sql = SQL(); });
+    return sql;
+}
+
 void TnvQueryBuilder::SetSQLProperty(const QString &text)
 {
     nvQBCatchAll([&] { SetSQL(text); });

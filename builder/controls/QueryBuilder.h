@@ -99,7 +99,7 @@ class TnvQueryBuilder : public QWidget, public TnvQueryBuilderModel {
     Q_PROPERTY(int MaxTableHeight READ MaxTableHeight WRITE SetMaxTableHeight)
     // The SQL is set by the host at run time: not stored with a form, nor
     // edited in a designer, where no syntax provider is given.
-    Q_PROPERTY(QString SQL READ SQL WRITE SetSQLProperty STORED false DESIGNABLE false)
+    Q_PROPERTY(QString SQL READ SQLProperty WRITE SetSQLProperty STORED false DESIGNABLE false)
     // The metadata container's XML. Qt 6 decides storing per class only, so a
     // writer of saved settings asks IsMetadataStored: it is stored only when
     // the container holds loaded metadata.
@@ -195,7 +195,9 @@ public:
     // The SQL and the metadata as a form loader (QUiLoader, Qt Designer) or
     // a host writes them through Qt's property system, which no exception
     // may cross: SQL that cannot be parsed and metadata XML that cannot be
-    // read are shown and change nothing.
+    // read are shown and change nothing. Read so, SQL that cannot be built
+    // (no syntax provider) is shown and reads as an empty text.
+    QString SQLProperty();
     void SetSQLProperty(const QString &text);
     void SetMetadataProperty(const QString &xml);
 

@@ -616,6 +616,25 @@ TEST_F(QueryBuilderWidgetTest, SQLGoesThroughThePostedEvent)
     QCoreApplication::sendPostedEvents();
 }
 
+TEST_F(QueryBuilderWidgetTest, SQLReadWithoutADialectThroughThePropertySystemIsShownAndReadsEmpty)
+{
+    // Criteria are printed through the dialect.
+    const QString sql = QStringLiteral("Select a.id From a Where a.x < a.id And (a.x + 1 > 0 Or a.id < 1)");
+    qb->SetSQL(sql);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(qb->SQL(), sql);
+    qb->SetSyntaxProvider(nullptr);
+    QStringList shown;
+    TnvErrorHandler old = SetErrorHandler([&](const QString &message) { shown.append(message); });
+    QVariant read;
+    EXPECT_NO_THROW(read = qb->property("SQL"));
+    SetErrorHandler(std::move(old));
+    EXPECT_EQ(read.toString(), QString());
+    EXPECT_EQ(shown, QStringList({QStringLiteral("Syntax provider is not specified")}));
+    qb->SetSyntaxProvider(&provider);
+    EXPECT_SQL(qb->property("SQL").toString(), sql);
+}
+
 TEST_F(QueryBuilderWidgetTest, ControlsAreMadeWhenFirstShownAndTheMenuEndsWithAbout)
 {
     EXPECT_FALSE(qb->ControlsCreated());
