@@ -893,8 +893,8 @@ bool TnvDatasourceGroup::MergeItemConditions()
     // is read back. A link counts by what its condition loads back as, not
     // by how it was worked out: tests of one item each, ANDed, are no simple
     // link in an ON beside others. A condition with sub-queries keeps its
-    // link, which holds them, and takes the others in; of two such the
-    // second stays apart.
+    // link, which holds them, and takes the others in; the sub-queries of a
+    // second such come in as the text reads them, as sub-queries of its own.
     const bool split = SplitItemConditions();
     QHash<const TnvDatasourceBase *, QList<TnvLink *>> owned;
     QList<const TnvDatasourceBase *> owners;
@@ -904,10 +904,6 @@ bool TnvDatasourceGroup::MergeItemConditions()
         QList<TnvLink *> &list = owned[link->OwnerDatasource()];
         if (list.isEmpty())
             owners.append(link->OwnerDatasource());
-        if (link->ProxyCount() > 0 && std::any_of(list.cbegin(), list.cend(), [](const TnvLink *other) {
-                return other->ProxyCount() > 0;
-            }))
-            continue;
         list.append(link);
     }
     bool merged = false;

@@ -429,6 +429,7 @@ void TnvLink::TakeConditionsOf(const QList<TnvLink *> &links)
         return;
     auto bracket = UpdateBracket(this);
     TOwned<TSQLExpressionAnd> conditions = Create<TSQLExpressionAnd>(FLinkExpression->SyntaxProvider());
+    bool subSelects = false;
     for (TnvLink *link : links) {
         if (link == this) {
             // Moved, not copied: its sub-queries' nodes stay where they are.
@@ -436,11 +437,22 @@ void TnvLink::TakeConditionsOf(const QList<TnvLink *> &links)
         } else if (link->GetLinkExpression()) {
             // The copies keep the data sources their columns are bound to,
             // also where an alias has changed since the text was read.
-            conditions->Add(link->GetLinkExpression()->Clone());
+            TOwned<TSQLExpressionItem> copy = link->GetLinkExpression()->Clone();
+            if (link->ProxyCount() > 0) {
+                // The copy holds its sub-queries' SQL, whose names go with
+                // those sub-queries: it is read as its text reads.
+                BindAsRead(copy.get());
+                subSelects = true;
+            }
+            conditions->Add(std::move(copy));
             FNew = FNew || link->IsNew();
         }
     }
     FLinkExpression = SimplifyLogicalExpression(std::move(conditions));
+    // The sub-selects copied in become sub-queries of this link; those it
+    // holds already stay as they are.
+    if (subSelects)
+        LoadSubQueries(FLinkExpression.get());
     RecalcLink();
 }
 

@@ -77,8 +77,9 @@ public:
                                TnvQueryBuilderLinkPlace place, bool isNew);
     // Takes the conditions of the links (this one among them, each in the
     // place it has in the list) into this link's condition as one AND; the
-    // sub-queries this link holds stay its own. The others stay as they are:
-    // the caller frees them.
+    // sub-queries this link holds stay its own, those of the others come in
+    // as new ones, read from their SQL. The others stay as they are: the
+    // caller frees them.
     void TakeConditionsOf(const QList<TnvLink *> &links);
     // Whether the condition, printed in its owner's ON beside others, loads
     // back as a link of its own: one term that joins an item before the

@@ -187,6 +187,21 @@ TEST_F(JoinTest, ConditionsAnItemComesToOwnLoadBackAsOneWhateverTheyTest)
     EXPECT_SQL(Load(withOr), "Select * From a Cross Join c Inner Join b On (c.b_id = b.id Or c.b_id = 3) And c.id = b.y "
                              "And b.y Is Null Right Join dbo.Customers cu On cu.CustomerID = c.id");
     EXPECT_SQL(Again(p, qb->MetadataContainer(), SQL()), SQL());
+    // Two conditions with sub-queries are one as well: the first keeps its
+    // sub-query, the second's come in read from their text. Apart, c's own
+    // one let c join nothing first, so b stood before it, which the text
+    // does not read back as.
+    Load(QStringLiteral("Select * From a Inner Join b On b.y >= 4 Inner Join c On c.id = b.y And Exists(Select a3.x From "
+                        "a a3) Inner Join dbo.Customers cu On c.id In (Select a4.x From a a4 Where a4.id = b.id) And a.id "
+                        "= Any(Select a5.x From a a5 Where a5.id = b.a_id)"));
+    ASSERT_EQ(qb->GetSubQueriesCount(), 4);
+    const TnvSubQuery *exists = qb->GetSubQueries(1);
+    TObject::Free(Source(QStringLiteral("a")));
+    EXPECT_SQL(SQL(), "Select * From dbo.Customers cu, c Inner Join b On c.id = b.y And b.y >= 4 And Exists(Select a3.x "
+                      "From a a3) And c.id In (Select a4.x From a a4 Where a4.id = b.id)");
+    EXPECT_SQL(Again(p, qb->MetadataContainer(), SQL()), SQL());
+    ASSERT_EQ(qb->GetSubQueriesCount(), 3);
+    EXPECT_EQ(qb->GetSubQueries(1), exists);
 }
 
 TEST_F(JoinTest, BinaryJoinsNestTwoAtATime)

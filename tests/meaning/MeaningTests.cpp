@@ -359,13 +359,16 @@ TEST_F(MeaningTest, EditSessionsOverDerivedTablesThatOnceDifferedKeepTheirRows)
 // with tables left out of the metadata, that once differed: the source of a
 // sub-query whose columns were not known removed on its page left the names
 // SQL read as its columns behind, which then read as columns of the block
-// around (an aggregate's argument so aggregated the outer rows).
+// around (an aggregate's argument so aggregated the outer rows); the first
+// source of a join chain removed, whose terms beside another item's own
+// sub-query condition handed that item a second condition with a
+// sub-query.
 TEST_F(MeaningTest, EditSessionsOverSubQueryPagesWhateverTheMetadataLacksThatOnceDifferedKeepTheirRows)
 {
     TGeneratorOptions options = DerivedTablesWhateverTheMetadataLacks(true);
     options.SubQueriesInJoins = true;
     for (const auto &[seed, index] : {std::pair<quint64, quint64>{94601, 13}, {94601, 267}, {94601, 1272},
-                                      {94602, 342}}) {
+                                      {94602, 342}, {99001, 521}}) {
         TMeaningRun run(Database(), seed);
         run.Options = options;
         run.Sessions(index, 1);
