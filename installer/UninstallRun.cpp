@@ -124,8 +124,7 @@ bool TCompiler::UninstallTarget(TTargetOptions &options)
 void TCompiler::RemoveUninstaller()
 {
     const QString uninstaller = FInstallData.UninstallDir() + QLatin1Char('/') + SetupProgramName;
-    if (!QFileInfo::exists(uninstaller) || !LinkOnTheWay(uninstaller, false).isEmpty()
-        || !CanDeleteInInstallDir(uninstaller) || DeleteFile(uninstaller) || !QFileInfo::exists(uninstaller))
+    if (!MayDeleteInstallPath(uninstaller) || DeleteFile(uninstaller) || !QFileInfo::exists(uninstaller))
         return;
     // A running program that cannot be deleted (as on Windows) moves out of
     // the way, replacing the copy an earlier uninstall left there. Each step

@@ -181,7 +181,6 @@ void SQL92Scanner::CheckLiteral(TnvToken &token)
 
 void SQL92Scanner::InitInternal()
 {
-    FLastKind = -1;
     const TSQL92ScannerTables &tables = ScannerTables();
     ShareTables(tables.Start, tables.Ignore);
 }
@@ -251,9 +250,9 @@ TnvToken SQL92Scanner::NextToken()
     // Two strings with a line end between them are one string in SQL ('a',
     // a line end, 'b' is 'ab'), not a value and its alias: the second is
     // refused rather than read as a name.
-    if (t.Kind == _ASCIIStringLiteral && FLastKind == _ASCIIStringLiteral && lineEndBefore)
+    if (t.Kind == _ASCIIStringLiteral && lineEndBefore && !Tokens().empty() &&
+        Tokens().back().Kind == _ASCIIStringLiteral)
         t.Kind = noSym;
-    FLastKind = t.Kind;
     return t;
 }
 

@@ -56,8 +56,6 @@ private:
     // Reads a string after its opening quote, up to its closing quote (a
     // doubled quote stays in it); false at the end of the text.
     bool ReadStringRest();
-
-    int FLastKind = -1; // the kind of the token before, -1 before the first
 };
 
 } // namespace nvqb

@@ -71,9 +71,6 @@ TnvQueryBuilderLinkControl::TnvQueryBuilderLinkControl(TnvLink *link, QWidget *p
     setAttribute(Qt::WA_TransparentForMouseEvents);
     resize(0, 0);
     FFace->resize(0, 0);
-    // A larger view reaches more of a long line.
-    if (parent)
-        parent->installEventFilter(this);
 }
 
 TnvQueryBuilderLinkControl::~TnvQueryBuilderLinkControl() { delete FFace.data(); }
@@ -293,13 +290,10 @@ void TnvQueryBuilderLinkControl::contextMenuEvent(QContextMenuEvent *event)
     ShowPopupMenu(event->globalPos());
 }
 
-bool TnvQueryBuilderLinkControl::eventFilter(QObject *watched, QEvent *event)
+void TnvQueryBuilderLinkControl::ViewResized()
 {
-    // A line moves only with its boxes (scrolling moves them too), and
-    // AlignLink follows them; a view that grows reaches more of the line.
-    if (watched == parentWidget() && event->type() == QEvent::Resize && FMaskValid && !MaskCoversReach())
+    if (FMaskValid && !MaskCoversReach())
         UpdateMask();
-    return QWidget::eventFilter(watched, event);
 }
 
 // The painters draw a focused line thicker.

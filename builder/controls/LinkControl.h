@@ -45,6 +45,10 @@ public:
     // Frees the link (and so the line) once the current event is over.
     void Release();
     void ShowPopupMenu(const QPoint &globalPoint);
+    // The view the line lies in changed its size. A line moves only with its
+    // boxes (scrolling moves them too), and AlignLink follows them; a view
+    // that grows reaches more of the line.
+    void ViewResized();
 
     void SetControlVisible(bool visible) override;
     void Realign() override { AlignLink(); }
@@ -59,7 +63,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The box of the data source when it can show a line end.

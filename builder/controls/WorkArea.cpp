@@ -1,5 +1,6 @@
 #include "builder/controls/WorkArea.h"
 #include "builder/controls/DragFormats.h"
+#include "builder/controls/LinkControl.h"
 #include "builder/controls/QueryBuilder.h"
 #include "builder/model/ErrorReport.h"
 #include "builder/model/MenuItemData.h"
@@ -147,6 +148,11 @@ bool TnvQueryBuilderWorkArea::eventFilter(QObject *watched, QEvent *event)
             RequestScrollRanges();
         } else if (event->type() == QEvent::ChildRemoved) {
             RequestScrollRanges();
+        } else if (event->type() == QEvent::Resize) {
+            // Told here once rather than each line watching the view.
+            const auto lines = viewport()->findChildren<TnvQueryBuilderLinkControl *>(Qt::FindDirectChildrenOnly);
+            for (TnvQueryBuilderLinkControl *line : lines)
+                line->ViewResized();
         }
     } else if (watched->parent() == viewport()) {
         switch (event->type()) {

@@ -186,6 +186,8 @@ TnvMetadataContainer::TnvMetadataContainer(TnvMetadataBase *owner)
       FHash(NameHashBuckets)
 {
     FSyntaxProviderWatch.SetOnFreed([this] { SetSyntaxProvider(nullptr); });
+    // A provider taken from the owner is watched as one set later is.
+    FSyntaxProviderWatch.reset(SyntaxProvider());
 }
 
 TnvMetadataContainer::~TnvMetadataContainer()
